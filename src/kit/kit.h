@@ -1,0 +1,71 @@
+// The platform contract: every operation the game may call, and what the game relies on.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+// A colour value packs red, green and blue as 0x00RRGGBB; 0 is black.
+using Colour = std::uint32_t;
+
+inline constexpr int kNoImage = -1;
+inline constexpr int kBackBuffer = -2;
+inline constexpr int kEscapeKey = 1;  // the keyboard scan code of Escape
+
+inline constexpr int kButtonLeft = 1;
+inline constexpr int kButtonRight = 2;
+inline constexpr int kButtonMiddle = 4;
+
+inline constexpr int kBlendNone = 0;        // draw as is; images still honour their alpha
+inline constexpr int kBlendComplement = 10;  // draw 255 minus each source component
+
+// ---- What the platform gives the game -------------------------------------------
+
+// Before Start: a window, never full screen, 800×600, centred, not resizable.
+void SetWindowMode(bool windowed);
+// Before Start: the size of the drawing surface; depth and refresh only matter full screen.
+void SetScreenMode(int width, int height, int depth, int refreshRate);
+// 0 once the window is up and every operation below is usable; -1 when there is no display
+// or another copy of the game already runs in this working directory.
+int Start();
+// Shuts the kit down and closes the window.
+void End();
+// Every later draw goes to the back buffer and shows at the next Flip.
+void SetDrawTarget(int target);
+
+// Handles pending window events and fills the click log. Non-zero once the window was closed
+// or a quit was requested, and for ever after. While the window is minimised or unfocused it
+// waits inside the call until the window is active again or closed.
+int PumpMessages();
+// 1 while the key is held at the moment of the call, else 0.
+int KeyHeld(int key);
+// Takes the oldest logged press (at most 32 wait; later ones are dropped): 0 and the outputs
+// filled, or -1 with the outputs left as they were when the log is empty.
+int ReadClick(int* button, int* x, int* y);
+// A uniform integer in 0..n inclusive, from a generator seeded once at Start.
+int RandomInt(int n);
+// Packs a colour value.
+Colour ColourOf(int red, int green, int blue);
+
+// Reads and decodes a PNG file at once; the path is in code page 932. The image lives until
+// End. kNoImage when the file is missing, damaged or not a PNG.
+int LoadImage(const char* path, int flags);
+
+// Fills the whole back buffer with black, whatever the blend mode.
+void ClearScreen();
+// The whole image scaled without filtering onto x1 <= x < x2, y1 <= y < y2.
+void DrawStretched(int x1, int y1, int x2, int y2, int image, bool transparent);
+// The image scaled by `scale`, centred on (cx, cy), turned clockwise on screen by `angle`.
+void DrawRotated(double cx, double cy, double scale, double angle, int image, bool transparent,
+                 bool mirror);
+// Filled: x1 <= x < x2, y1 <= y < y2. Outline: a one-pixel frame along the inside of it.
+void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
+// Code page 932 text in the 16-pixel Japanese bitmap font, the first cell's top-left at
+// (x, y); only glyph pixels take the colour.
+void DrawText(int x, int y, Colour colour, const char* text);
+// The blend of every later draw, until set again. Starts as kBlendNone.
+void SetBlendMode(int mode, int parameter);
+// Shows the back buffer and waits for the display's next refresh.
+void Flip();
+
+}  // namespace kit
