@@ -1,1 +1,67 @@
-// placeholder
+// The headless backend: no window; Escape and quitting are scripted and a flip only counts.
+#include "backend.h"
+#include "headless.h"
+
+namespace kit {
+namespace {
+
+struct Headless {
+  bool failNextStart = false;
+  bool escape = false;
+  bool quit = false;
+  long frames = 0;
+};
+
+Headless& State() {
+  static Headless state;
+  return state;
+}
+
+}  // namespace
+
+namespace backend {
+
+int Open(int, int) {
+  Headless& state = State();
+  if (state.failNextStart) {
+    state.failNextStart = false;
+    return -1;
+  }
+  state.frames = 0;
+  return 0;
+}
+
+// Escape and quitting are let go at the end of a run, so the next run starts afresh.
+void Close() {
+  State().escape = false;
+  State().quit = false;
+}
+int Pump() {
+  return State().quit ? 1 : 0;
+}
+bool EscapeHeld() {
+  return State().escape;
+}
+void Present(const Canvas&) {
+  ++State().frames;
+}
+
+}  // namespace backend
+
+namespace headless {
+
+void HoldEscape(bool held) {
+  State().escape = held;
+}
+void RequestQuit() {
+  State().quit = true;
+}
+void FailNextStart() {
+  State().failNextStart = true;
+}
+long Frames() {
+  return State().frames;
+}
+
+}  // namespace headless
+}  // namespace kit

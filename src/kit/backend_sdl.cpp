@@ -1,1 +1,198 @@
-// placeholder
+// The SDL backend: one window, its mouse and keyboard, and frames shown at the display's pace.
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "backend.h"
+#include "click_log.h"
+#include "kit.h"
+
+namespace kit::backend {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kCaption = "Quillmoss";
+constexpr int kFallbackRefreshRate = 60;
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_Cursor* cursor = nullptr;
+  int lockFd = -1;
+  bool quit = false;
+  bool active = true;  // focused and not minimised
+  Clock::duration period{};
+  Clock::time_point nextFrame{};
+};
+
+Window& State() {
+  static Window state;
+  return state;
+}
+
+// Two copies in one folder would share one save file: the first holds an advisory lock on the
+// folder itself, which the kernel drops when the process ends, so nothing is left behind.
+bool LockWorkingFolder() {
+  Window& state = State();
+  state.lockFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (state.lockFd < 0) return true;  // an unreadable folder cannot hold a save file anyway
+  if (flock(state.lockFd, LOCK_EX | LOCK_NB) == 0) return true;
+  close(state.lockFd);
+  state.lockFd = -1;
+  return false;
+}
+
+void UnlockWorkingFolder() {
+  Window& state = State();
+  if (state.lockFd >= 0) close(state.lockFd);
+  state.lockFd = -1;
+}
+
+bool RealDisplay() {
+  // Without a display SDL quietly falls back to drivers that show nothing.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+         std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "evdev") != 0;
+}
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "quillmoss: %s\n", what);
+  Close();
+  return -1;
+}
+
+void Handle(const SDL_Event& event) {
+  Window& state = State();
+  switch (event.type) {
+    case SDL_QUIT:
+      state.quit = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          state.quit = true;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          state.active = false;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          state.active = true;
+          break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (event.button.which == SDL_TOUCH_MOUSEID) break;
+      const int button = event.button.button == SDL_BUTTON_LEFT     ? kButtonLeft
+                         : event.button.button == SDL_BUTTON_RIGHT  ? kButtonRight
+                         : event.button.button == SDL_BUTTON_MIDDLE ? kButtonMiddle
+                                                                    : 0;
+      if (button != 0) LogPress(button, event.button.x, event.button.y);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int Open(int width, int height) {
+  Window& state = State();
+  state = Window{};
+  if (!LockWorkingFolder()) {
+    return Fail("another copy of the game is already running in this folder");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "quillmoss: cannot open a display: %s\n", SDL_GetError());
+    UnlockWorkingFolder();
+    return -1;
+  }
+  if (!RealDisplay()) return Fail("cannot open a display (is DISPLAY set?)");
+  state.window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, SDL_WINDOW_SHOWN);
+  if (state.window == nullptr) return Fail(SDL_GetError());
+  state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (state.renderer == nullptr) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  if (state.renderer == nullptr) return Fail(SDL_GetError());
+  state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (state.texture == nullptr) return Fail(SDL_GetError());
+  state.cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  if (state.cursor != nullptr) SDL_SetCursor(state.cursor);
+  SDL_ShowCursor(SDL_ENABLE);
+
+  SDL_DisplayMode mode;
+  int rate = kFallbackRefreshRate;
+  if (SDL_GetWindowDisplayMode(state.window, &mode) == 0 && mode.refresh_rate > 0) {
+    rate = mode.refresh_rate;
+  }
+  state.period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / rate;
+  state.nextFrame = Clock::now() + state.period;
+  return 0;
+}
+
+void Close() {
+  Window& state = State();
+  if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
+  if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
+  if (state.window != nullptr) SDL_DestroyWindow(state.window);
+  if (state.cursor != nullptr) SDL_FreeCursor(state.cursor);
+  state.texture = nullptr;
+  state.renderer = nullptr;
+  state.window = nullptr;
+  state.cursor = nullptr;
+  SDL_Quit();
+  UnlockWorkingFolder();
+}
+
+int Pump() {
+  Window& state = State();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+  // In the background the whole game stands still: wait here, without spinning, for the window
+  // to come back or to be closed.
+  while (!state.active && !state.quit) {
+    if (SDL_WaitEvent(&event)) Handle(event);
+    if (state.active) state.nextFrame = Clock::now();
+  }
+  return state.quit ? 1 : 0;
+}
+
+bool EscapeHeld() {
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  return keys != nullptr && SDL_SCANCODE_ESCAPE < count && keys[SDL_SCANCODE_ESCAPE] != 0;
+}
+
+void Present(const Canvas& canvas) {
+  Window& state = State();
+  if (state.renderer == nullptr) return;
+  SDL_UpdateTexture(state.texture, nullptr, canvas.pixels.data(),
+                    canvas.pitch * static_cast<int>(sizeof(canvas.pixels[0])));
+  SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+  SDL_RenderPresent(state.renderer);
+
+  // Where presenting does not wait for the display (no vsync, or a virtual display), wait here
+  // until the display's next refresh would be due, so that animations keep their speed.
+  const Clock::time_point now = Clock::now();
+  if (now < state.nextFrame) {
+    std::this_thread::sleep_until(state.nextFrame);
+    state.nextFrame += state.period;
+  } else if (now - state.nextFrame > state.period) {
+    state.nextFrame = now + state.period;  // fell behind: start counting again from now
+  } else {
+    state.nextFrame += state.period;
+  }
+}
+
+}  // namespace kit::backend

@@ -12,7 +12,7 @@ namespace kit {
 inline constexpr int kGlyphHeight = 16;
 
 struct Glyph {
-  int width = 0;                        // 8 or 16
+  int width = 0;                          // 8 or 16
   std::uint16_t rows[kGlyphHeight] = {};  // the leftmost pixel in bit (width - 1)
 };
 

@@ -16,7 +16,7 @@ inline constexpr int kButtonLeft = 1;
 inline constexpr int kButtonRight = 2;
 inline constexpr int kButtonMiddle = 4;
 
-inline constexpr int kBlendNone = 0;        // draw as is; images still honour their alpha
+inline constexpr int kBlendNone = 0;         // draw as is; images still honour their alpha
 inline constexpr int kBlendComplement = 10;  // draw 255 minus each source component
 
 // ---- What the platform gives the game -------------------------------------------

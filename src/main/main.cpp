@@ -1,1 +1,6 @@
-int main() { return 0; }
+// Quillmoss: a flip-tile puzzle in a window.
+#include "main/shell.h"
+
+int main() {
+  return RunGame();
+}

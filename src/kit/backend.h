@@ -1,0 +1,24 @@
+// What a backend (a real window, or none for tests) does for the kit's operations.
+#pragma once
+
+#include "canvas.h"
+
+namespace kit::backend {
+
+// 0 once ready to show frames of this size, -1 (with a one-line reason on stderr) when not.
+int Open(int width, int height);
+void Close();
+// Handles pending events, logging presses; non-zero once a quit was asked for.
+int Pump();
+bool EscapeHeld();
+// Shows the finished frame and paces the loop.
+void Present(const Canvas& canvas);
+
+}  // namespace kit::backend
+
+namespace kit {
+
+// What the kit gives a backend: logs a press (dropped when 32 presses wait).
+bool LogPress(int button, int x, int y);
+
+}  // namespace kit

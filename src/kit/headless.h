@@ -1,0 +1,37 @@
+// What tests, benchmarks and tools may do to the kit beyond the game's own operations.
+#pragma once
+
+#include <cstdint>
+
+#include "canvas.h"
+
+namespace kit::headless {
+
+// Logs a press as the window would (dropped when 32 presses wait).
+bool Press(int button, int x, int y);
+int PendingClicks();
+// Holds or releases Escape (the headless backend only).
+void HoldEscape(bool held);
+// Asks for a quit, as closing the window does (the headless backend only).
+void RequestQuit();
+// Makes the next Start fail, as on a machine without a display (the headless backend only).
+void FailNextStart();
+// Flips shown since the last Start (the headless backend only).
+long Frames();
+// The seed of the random generator from now on and at every later Start (instead of the clock).
+void SeedRandom(std::uint64_t seed);
+// The back buffer as drawn so far.
+const Canvas& Screen();
+Canvas& MutableScreen();
+// The blend mode in force.
+int BlendMode();
+// Writes the back buffer as a PNG file.
+bool SaveScreenshot(const char* path);
+// The font file the text draw reads from, for the next first use of text.
+void UseFontFile(const char* path);
+// How many images are loaded since the last Start.
+int LoadedImages();
+// The decoded image behind a handle, or nullptr.
+const Image* ImageOf(int handle);
+
+}  // namespace kit::headless

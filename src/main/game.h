@@ -1,0 +1,65 @@
+// The game state record, the image set and the title mosaic's state: all the game knows.
+#pragma once
+
+#include "kit/kit.h"
+
+// The screens; `screen` holds one of these.
+enum Screen : int { kTitleScreen = 0, kPlayScreen = 1, kResultScreen = 2, kEndingScreen = 9 };
+
+// The image set, in the order it is loaded. A tile's face value indexes the first two.
+enum ImageSlot : int {
+  backImage,
+  frontImage,
+  logoImage,
+  easyImage,
+  normalImage,
+  hardImage,
+  clearImage,
+  failedImage,
+  retryImage,
+  titleImage,
+  trainingImage,
+  thankImage,
+  presentImage,
+  roomImage,
+  continueImage,
+  newStoryImage,
+  starImage,
+  kImageCount
+};
+
+inline constexpr int kMaxBoardSize = 5;
+inline constexpr int kMaxScrambles = 7;
+
+// Every field starts at zero; start-up reads the stage and loads the images.
+struct GameState {
+  int screen = kTitleScreen;
+  int boardSize = 0;  // side of the current stage's board, 3..5
+  int scrambles = 0;  // scramble count of the current stage, also its move budget, 1..7
+  int moves = 0;      // board clicks made in the current puzzle
+  int board[kMaxBoardSize][kMaxBoardSize] = {};  // [column][row]: -1 off the board, 0 back, 1 front
+  int cellSize = 0;                              // pixel side of one tile
+  int scrambleCol[kMaxScrambles] = {};
+  int scrambleRow[kMaxScrambles] = {};
+  int hitCol = 0;  // the tile last clicked
+  int hitRow = 0;
+  int flipFrame = 0;  // frame of the flip animation, 0..60
+  bool flipping = false;
+  bool cleared = false;       // the result screen reports a clear (or a failure)
+  bool eraseConfirm = false;  // the erase-save question is open on the title
+  int clickButton = 0;        // the click being handled: 0 none, 1 left, 2 right, 4 middle
+  int clickX = 0;
+  int clickY = 0;
+  int images[kImageCount] = {};
+};
+
+inline constexpr int kMosaicColumns = 32;
+inline constexpr int kMosaicRows = 24;
+inline constexpr int kMosaicCells = kMosaicColumns * kMosaicRows;
+
+// The title mosaic lives for the whole run beside the record; a cell is column * 24 + row.
+struct MosaicState {
+  int mosaicFrame = 0;  // frame within the 320-frame cycle
+  int mosaicLit[kMosaicCells] = {};
+  kit::Colour mosaicColour[kMosaicCells] = {};
+};

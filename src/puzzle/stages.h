@@ -1,0 +1,37 @@
+// The order of the stages and the save file that keeps the stage reached between runs.
+#pragma once
+
+#include "main/game.h"
+
+// save.txt holds two raw bytes: the board size, then the scramble count of the stage reached.
+inline constexpr const char* kSaveFile = "save.txt";
+// A new save is written here first and then renamed over the old one, so it is never half
+// written.
+inline constexpr const char* kSaveFileDraft = "save.txt.tmp";
+
+inline constexpr int kFirstStageSize = 3;
+inline constexpr int kFirstStageScrambles = 1;
+
+// Reads the two bytes as they are (-1 for a byte the file lacks); false when the file cannot be
+// opened.
+bool ReadSaveFile(int& size, int& count);
+// Puts a new save in place whole; false (the old file untouched) when that cannot be done.
+bool WriteSaveFile(int size, int count);
+
+// A saved stage the game cannot play (a short file, zeros, sizes or counts out of range) is read
+// as the first stage and the file is rewritten so. False when the rewrite fails.
+bool RepairSavedStage(int& size, int& count);
+
+// Whether stage (size, count) comes after stage (savedSize, savedCount) in the order of play:
+// board size first, then scramble count.
+bool ComesLater(int size, int count, int savedSize, int savedCount);
+
+// Moves the current stage on after a clear; after the last stage, to the ending.
+void AdvanceStage(GameState& state);
+// Carries the current stage into save.txt when it comes later than the saved one. Ends the
+// process with status 1 when the file cannot be read or rewritten.
+void RecordProgress(const GameState& state);
+
+// The steps of writing a save, for tests that make one of them fail.
+enum class SaveStep { kNone, kCreate, kWrite, kFlush, kRename };
+bool WriteSaveFileFailingAt(int size, int count, SaveStep failAt);

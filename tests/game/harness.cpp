@@ -1,0 +1,116 @@
+// A whole game on the headless kit, in a folder of its own, with images of known colours.
+#include "harness.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "kit/canvas.h"
+#include "kit/png_io.h"
+#include "puzzle/play.h"
+
+namespace testgame {
+namespace {
+
+// The image files as the game names them on disk ("img/修練.png" in UTF-8).
+const char* const kImageFiles[kImageCount] = {
+    "ura.png",     "omote.png",  "quillmoss2.png", "easy.png",     "normal.png", "hard.png",
+    "clear.png",   "failed.png", "retry.png",      "title.png",    "修練.png",   "thank.png",
+    "present.png", "heya.png",   "continue.png",   "newstory.png", "hosi.png"};
+
+void WriteFixtureImages() {
+  std::filesystem::create_directory("img");
+  for (int slot = 0; slot < kImageCount; ++slot) {
+    kit::Image image;
+    image.width = image.height = kFixtureImageSide;
+    image.argb.assign(kFixtureImageSide * kFixtureImageSide, 0xFF000000u | SlotColour(slot));
+    const std::string path = std::string("img/") + kImageFiles[slot];
+    ASSERT_TRUE(kit::WriteImagePng(path.c_str(), image)) << path;
+  }
+}
+
+}  // namespace
+
+std::vector<unsigned char> SaveBytes() {
+  std::ifstream file("save.txt", std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteSaveBytes(const std::vector<unsigned char>& bytes) {
+  std::ofstream file("save.txt", std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+void GameTest::SetUp() {
+  previous_ = std::filesystem::current_path();
+  char pattern[] = "/tmp/quillmoss-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  folder_ = pattern;
+  std::filesystem::current_path(folder_);
+  WriteFixtureImages();
+}
+
+void GameTest::TearDown() {
+  kit::End();
+  kit::SetBlendMode(kit::kBlendNone, 255);
+  std::filesystem::current_path(previous_);
+  std::filesystem::remove_all(folder_);
+}
+
+void GameTest::Start(std::uint64_t seed) {
+  kit::headless::SeedRandom(seed);
+  ASSERT_EQ(StartUp(state_, mosaic_), 0);
+}
+
+void GameTest::StartPlaying(std::uint64_t seed) {
+  Start(seed);
+  Click(100, 300);
+  ASSERT_EQ(state_.screen, kPlayScreen);
+}
+
+void GameTest::Frame() {
+  ASSERT_TRUE(RunFrame(state_, mosaic_));
+}
+
+void GameTest::Frames(int count) {
+  for (int i = 0; i < count; ++i) Frame();
+}
+
+void GameTest::Click(int x, int y, int button) {
+  ASSERT_TRUE(kit::headless::Press(button, x, y));
+  Frame();
+}
+
+void GameTest::Play(int c, int r) {
+  const int half = state_.cellSize / 2;
+  Click(30 + c * state_.cellSize + half, 30 + r * state_.cellSize + half);
+  Frames(kFlipFrames - 1);
+}
+
+void GameTest::Solve() {
+  const GameState puzzle = state_;
+  for (int j = 0; j < puzzle.scrambles; ++j) Play(puzzle.scrambleCol[j], puzzle.scrambleRow[j]);
+}
+
+void GameTest::Fail() {
+  // Moves on a tile that is no scramble centre never clear a 3x3 or 4x4 board: they either
+  // cancel in pairs or add one more distinct block to the scramble.
+  const GameState puzzle = state_;
+  int col = 0, row = 0;
+  for (int tile = 0; tile < puzzle.boardSize * puzzle.boardSize; ++tile) {
+    col = tile / puzzle.boardSize;
+    row = tile % puzzle.boardSize;
+    bool centre = false;
+    for (int j = 0; j < puzzle.scrambles; ++j) {
+      centre |= puzzle.scrambleCol[j] == col && puzzle.scrambleRow[j] == row;
+    }
+    if (!centre) break;
+  }
+  while (state_.moves < state_.scrambles) Play(col, row);
+}
+
+kit::Colour GameTest::Pixel(int x, int y) const {
+  return kit::headless::Screen().At(x, y);
+}
+
+}  // namespace testgame

@@ -1,0 +1,57 @@
+// A whole game on the headless kit, in a folder of its own, with images of known colours.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/headless.h"
+#include "kit/kit.h"
+#include "main/shell.h"
+
+namespace testgame {
+
+// Each image slot is a solid square of its own colour, so a pixel tells which image is there.
+inline kit::Colour SlotColour(int slot) {
+  return kit::ColourOf(40 + slot * 12, 200 - slot * 9, 30 + (slot * 37) % 200);
+}
+inline constexpr int kFixtureImageSide = 20;
+
+// The bytes of save.txt, or what is left of it.
+std::vector<unsigned char> SaveBytes();
+void WriteSaveBytes(const std::vector<unsigned char>& bytes);
+
+class GameTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Start-up as the program does it; the run begins on the title.
+  void Start(std::uint64_t seed = 1);
+  // Start-up, then a left click on continue: the saved stage's puzzle on the play screen.
+  void StartPlaying(std::uint64_t seed = 1);
+  void Frame();
+  void Frames(int count);
+  // A press logged before the next frame, then that frame.
+  void Click(int x, int y, int button = kit::kButtonLeft);
+  // Clicks the tile (c, r) of the current board and waits out the flip animation.
+  void Play(int c, int r);
+  // Clicks every scramble centre and waits out each flip: the puzzle is solved.
+  void Solve();
+  // Spends the whole budget without clearing the board (3x3 and 4x4 boards).
+  void Fail();
+  kit::Colour Pixel(int x, int y) const;
+
+  std::filesystem::path folder_;
+  GameState state_;
+  MosaicState mosaic_;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+}  // namespace testgame

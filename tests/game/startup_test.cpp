@@ -1,0 +1,133 @@
+// Start-up and the loop's ways out: the save file's bootstrap, the image set, exit statuses.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "harness.h"
+#include "kit/headless.h"
+#include "screens/title.h"
+
+namespace testgame {
+namespace {
+
+using StartUpTest = GameTest;
+using StartUpDeathTest = GameTest;
+
+TEST_F(StartUpTest, CreatesAMissingSaveHoldingTheFirstStage) {
+  Start();
+  EXPECT_EQ(SaveBytes(), (std::vector<unsigned char>{3, 1}));
+  EXPECT_EQ(state_.boardSize, 3);
+  EXPECT_EQ(state_.scrambles, 1);
+  EXPECT_EQ(state_.screen, kTitleScreen);
+}
+
+TEST_F(StartUpTest, ReadsTheSavedStage) {
+  WriteSaveBytes({4, 5});
+  Start();
+  EXPECT_EQ(state_.boardSize, 4);
+  EXPECT_EQ(state_.scrambles, 5);
+  EXPECT_EQ(SaveBytes(), (std::vector<unsigned char>{4, 5}));
+}
+
+TEST_F(StartUpTest, LoadsTheSeventeenImagesInTheirOrder) {
+  Start();
+  for (int slot = 0; slot < kImageCount; ++slot) {
+    const kit::Image* image = kit::headless::ImageOf(state_.images[slot]);
+    ASSERT_NE(image, nullptr) << "slot " << slot;
+    EXPECT_EQ(image->argb[0] & 0xFFFFFFu, SlotColour(slot)) << "slot " << slot;
+  }
+}
+
+TEST_F(StartUpTest, AMissingImageOnlyBlanksItsOwnDraws) {
+  std::remove("img/hosi.png");
+  StartPlaying();
+  EXPECT_EQ(state_.images[starImage], kit::kNoImage);
+  EXPECT_EQ(Pixel(700, 100), 0u);
+  EXPECT_EQ(Pixel(650, 520), SlotColour(retryImage));
+}
+
+TEST_F(StartUpTest, PreparesTheMosaicWithEightLitCells) {
+  Start();
+  int lit = 0;
+  for (int flag : mosaic_.mosaicLit) lit += flag;
+  EXPECT_EQ(lit, kCellsLitPerCycle);
+  EXPECT_EQ(mosaic_.mosaicFrame, 0);
+}
+
+TEST_F(StartUpTest, KitThatCannotStartEndsTheRunWithMinusOne) {
+  kit::headless::FailNextStart();
+  EXPECT_EQ(RunGame(), -1);
+  EXPECT_TRUE(SaveBytes().empty()) << "nothing else of start-up runs";
+}
+
+TEST_F(StartUpTest, EscapeOrClosingEndsTheRunWithZero) {
+  kit::headless::HoldEscape(true);
+  EXPECT_EQ(RunGame(), 0);
+  kit::headless::RequestQuit();
+  EXPECT_EQ(RunGame(), 0);
+}
+
+TEST_F(StartUpTest, EscapeIsSeenAtTheNextFramesKeyTest) {
+  Start();
+  Frames(3);
+  kit::headless::HoldEscape(true);
+  EXPECT_FALSE(RunFrame(state_, mosaic_));
+  kit::headless::HoldEscape(false);
+  kit::headless::RequestQuit();
+  EXPECT_FALSE(RunFrame(state_, mosaic_));
+}
+
+TEST_F(StartUpTest, ClicksAreTakenOnePerFrameOldestFirst) {
+  Start();
+  for (int i = 0; i < 40; ++i) kit::headless::Press(kit::kButtonRight, i, i);
+  EXPECT_EQ(kit::headless::PendingClicks(), 32) << "a 33rd press is lost";
+  Frame();
+  EXPECT_EQ(kit::headless::PendingClicks(), 31);
+  EXPECT_EQ(state_.clickX, 0);
+  Frame();
+  EXPECT_EQ(state_.clickX, 1);
+}
+
+// The child reports, as it exits, what start-up had done by then.
+void ReportAtExit() {
+  std::fprintf(stderr, "images=%d frames=%ld\n", kit::headless::LoadedImages(),
+               kit::headless::Frames());
+}
+
+TEST_F(StartUpDeathTest, SaveThatCannotBeCreatedEndsWithStatusOneBeforeTheImages) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A folder the game may not write: as root, the run drops to an unprivileged user.
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir("locked", 0555), 0);
+  ASSERT_EQ(system("cp -r img locked/ 2>/dev/null; chmod 0555 locked"), 0);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(3);
+        if (chdir("locked") != 0) std::exit(4);
+        std::atexit(ReportAtExit);
+        StartUp(state_, mosaic_);
+        std::exit(5);
+      },
+      testing::ExitedWithCode(1), "images=0 frames=0");
+  EXPECT_EQ(access("locked/save.txt", F_OK), -1);
+}
+
+TEST_F(StartUpDeathTest, SaveThatCannotBeReadEndsWithStatusOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  WriteSaveBytes({4, 2});
+  ASSERT_EQ(chmod("save.txt", 0), 0);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(3);
+        std::atexit(ReportAtExit);
+        StartUp(state_, mosaic_);
+        std::exit(5);
+      },
+      testing::ExitedWithCode(1), "images=0 frames=0");
+}
+
+}  // namespace
+}  // namespace testgame
