@@ -1,5 +1,4 @@
-// Paints the game's seventeen images (tiles, lettering, buttons, star, room) and writes them as
-// PNGs.
+// Paints the game's seventeen images (tiles, lettering, buttons, star, room) as PNG files.
 //
 // Usage: imagegen OUTDIR [FONTFILE]   writes OUTDIR/img/*.png
 //
@@ -11,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -188,6 +188,12 @@ void FillShape(Picture& pic, const Field& field, const Shader& shader) {
       pic.Blend(x, y, shader(cx, cy), static_cast<float>(inside) / (kSub * kSub));
     }
   }
+}
+
+// Paints every pixel of the picture.
+void Flood(Picture& pic, const Shader& shader) {
+  FillShape(
+      pic, [](float, float) { return -1.0f; }, shader);
 }
 
 Field Grow(Field f, float by) {
@@ -571,8 +577,7 @@ Field TileBody() {
 // The back face: deep moss in chunky 4-pixel blocks, dark overall.
 Picture TileBack() {
   Picture pic(kTile, kTile);
-  FillShape(
-      pic, [](float, float) { return -1.0f; }, Solid(kGap));
+  Flood(pic, Solid(kGap));
   const Rgba greens[] = {Hex(0x183019), Hex(0x1f3d22), Hex(0x28502b), Hex(0x336434)};
   const Rgba sprout = Hex(0x6a9e48);
   const Shader moss = [&](float x, float y) {
@@ -650,8 +655,7 @@ void DrawQuill(Picture& pic) {
 // The front face: warm cream parchment in the same chunky blocks, with the quill on it.
 Picture TileFront() {
   Picture pic(kTile, kTile);
-  FillShape(
-      pic, [](float, float) { return -1.0f; }, Solid(kGap));
+  Flood(pic, Solid(kGap));
   const Shader parchment = [](float x, float y) {
     const int bx = static_cast<int>(x) / 4, by = static_cast<int>(y) / 4;
     const float n = ValueNoise(static_cast<float>(bx), static_cast<float>(by), 5.0f, 11);
@@ -682,7 +686,7 @@ Picture Logo(const kit::Font& font) {
   return pic;
 }
 
-// One of the three difficulty words; all three share cell size and a common baseline band.
+// One of the three difficulty words, each in its own colour; all three share one cell size.
 Picture DifficultyLabel(const kit::Font& font, const std::string& word, Fill fill) {
   Picture pic(180, 64);
   Lettering style;
@@ -843,7 +847,7 @@ Picture Star() {
   return pic;
 }
 
-// The room behind the board: a quiet dark green wall with a faint leaf pattern, a wooden
+// The room behind the board: a quiet dark green wall with a faint diamond pattern, a wooden
 // frame around the place where the board lies (30..570), and felt inside it.
 Picture Room() {
   constexpr int kSize = 600;
@@ -861,8 +865,7 @@ Picture Room() {
     if (Lattice(bx, by, 21) > 0.93f) c = Mix(c, Hex(0x000000), 0.25f);
     return c;
   };
-  FillShape(
-      pic, [](float, float) { return -1.0f; }, wall);
+  Flood(pic, wall);
 
   const Field frame = RoundRect(12, 12, kSize - 12, kSize - 12, 10);
   FillShape(pic, Shift(Grow(frame, 2), 0, 5), Solid(kShadow));
@@ -877,7 +880,12 @@ Picture Room() {
   // A gold fillet just outside the board, then the felt the tiles rest on.
   FillShape(pic, RoundRect(25, 25, kSize - 25, kSize - 25, 4), Solid(Hex(0xe6b85a)));
   FillShape(pic, RoundRect(28, 28, kSize - 28, kSize - 28, 2), Solid(kInk));
-  FillShape(pic, RoundRect(30, 30, kSize - 30, kSize - 30, 0), Solid(Hex(0x142419)));
+  const Shader felt = [](float x, float y) {
+    const int bx = static_cast<int>(x) / 6, by = static_cast<int>(y) / 6;
+    const float n = ValueNoise(static_cast<float>(bx), static_cast<float>(by), 4.0f, 41);
+    return n > 0.6f ? Hex(0x1a2e20) : Hex(0x142419);
+  };
+  FillShape(pic, RoundRect(30, 30, kSize - 30, kSize - 30, 0), felt);
   return pic;
 }
 

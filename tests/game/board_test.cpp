@@ -101,11 +101,15 @@ TEST_P(NewPuzzleTest, ScramblesByDistinctCentresThatUndoTheScramble) {
       centres.insert({state.scrambleCol[j], state.scrambleRow[j]});
     }
     EXPECT_EQ(static_cast<int>(centres.size()), stage.count) << "centres are distinct";
-    if (stage.size < 5) EXPECT_GT(BackFaces(state), 0) << "3x3 and 4x4 never cancel out";
+    if (stage.size < 5) {
+      EXPECT_GT(BackFaces(state), 0) << "3x3 and 4x4 never cancel out";
+    }
 
     for (int c = 0; c < kMaxBoardSize; ++c) {
       for (int r = 0; r < kMaxBoardSize; ++r) {
-        if (c >= stage.size || r >= stage.size) EXPECT_EQ(state.board[c][r], kOffBoard);
+        if (c >= stage.size || r >= stage.size) {
+          EXPECT_EQ(state.board[c][r], kOffBoard);
+        }
       }
     }
     for (const auto& [col, row] : centres) FlipBlock(state, col, row);

@@ -113,7 +113,7 @@ enum class Effect { kMove, kCycle, kTitle, kRetry };
 struct RegionCase {
   int x, y;
   Effect effect;
-  int col, row;  // the tile hit, for a move
+  int col = -1, row = -1;  // the tile hit, for a move
 };
 
 class PlayRegions : public GameTest, public testing::WithParamInterface<RegionCase> {};
@@ -320,8 +320,12 @@ TEST_P(FlipAnimation, NarrowsTheTurnedTilesAboutTheirCentreLines) {
       }
       EXPECT_EQ(Pixel(x1, y), colour) << c << "," << r;
       EXPECT_EQ(Pixel(x2 - 1, y), colour) << c << "," << r;
-      if (x1 > 30 + c * 108) EXPECT_EQ(Pixel(x1 - 1, y), room) << c << "," << r;
-      if (x2 < 30 + (c + 1) * 108) EXPECT_EQ(Pixel(x2, y), room) << c << "," << r;
+      if (x1 > 30 + c * 108) {
+        EXPECT_EQ(Pixel(x1 - 1, y), room) << c << "," << r;
+      }
+      if (x2 < 30 + (c + 1) * 108) {
+        EXPECT_EQ(Pixel(x2, y), room) << c << "," << r;
+      }
     }
   }
 }
