@@ -1,0 +1,538 @@
+// Tests of the kit's operations as the game calls them, over the headless backend: starting and
+// ending, images from files, text, the blend across frames, the click log and the random numbers.
+#include "kit/kit.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kit/canvas.h"
+#include "kit/font.h"
+#include "kit/headless.h"
+#include "kit/png_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Pixel = std::uint32_t;
+
+constexpr const char* kFontFile = "/usr/share/unifont/unifont_jp.hex";
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+std::string Hex(Pixel pixel) {
+  std::ostringstream out;
+  out << "0x" << std::hex << pixel;
+  return out.str();
+}
+
+Pixel Complement(Pixel colour) {
+  return ~colour & 0xFFFFFFu;
+}
+
+const kit::Canvas& Screen() {
+  return kit::headless::Screen();
+}
+
+// Compares every pixel of the screen, naming the first few that differ.
+testing::AssertionResult ScreenIs(const std::function<Pixel(int, int)>& want) {
+  const kit::Canvas& screen = Screen();
+  std::ostringstream wrongPixels;
+  int wrong = 0;
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      const Pixel got = screen.At(x, y);
+      const Pixel expected = want(x, y);
+      if (got != expected && ++wrong <= 8) {
+        wrongPixels << "\n  (" << x << ", " << y << ") is " << Hex(got) << ", want "
+                    << Hex(expected);
+      }
+    }
+  }
+  if (wrong == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << wrong << " pixels differ:" << wrongPixels.str();
+}
+
+testing::AssertionResult ScreenIsAll(Pixel colour) {
+  return ScreenIs([colour](int, int) { return colour; });
+}
+
+// Cases print as their names in test output.
+template <typename Case>
+requires requires(const Case& c) {
+  c.name;
+}
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// A fresh directory per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "quillmoss-kit-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The game opens its images by paths relative to its working directory.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& path) : previous_(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~WorkingDirectory() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+// A 3×2 image with opaque, translucent and clear pixels.
+kit::Image SmallImage() {
+  kit::Image image;
+  image.width = 3;
+  image.height = 2;
+  image.argb = {0xFFFF0000, 0xFF00FF00, 0x800000FF, 0x00FFFFFF, 0xFF010203, 0xFFFFFFFF};
+  image.anyTranslucent = true;
+  return image;
+}
+
+kit::Image SolidImage(int width, int height, Pixel argb) {
+  kit::Image image;
+  image.width = width;
+  image.height = height;
+  image.argb.assign(static_cast<std::size_t>(width) * height, argb);
+  return image;
+}
+
+// Writes the image as a PNG file and loads it through the kit; kNoImage when that fails.
+int LoadThroughFile(const kit::Image& image, const TempDir& dir) {
+  const std::string path = (dir.Path() / "image.png").string();
+  if (!kit::WriteImagePng(path.c_str(), image)) return kit::kNoImage;
+  return kit::LoadImage(path.c_str(), 0);
+}
+
+// The kit started afresh for each test and ended after it.
+class KitTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    kit::SetWindowMode(true);
+    kit::SetScreenMode(kWidth, kHeight, 32, 60);
+    ASSERT_EQ(kit::Start(), 0);
+  }
+  void TearDown() override { kit::End(); }
+};
+
+// ---- Starting and ending ------------------------------------------------------------------
+
+TEST(Start, FailsWithoutADisplayAndSucceedsOnceThereIsOne) {
+  kit::headless::FailNextStart();
+  EXPECT_EQ(kit::Start(), -1);
+  EXPECT_EQ(kit::Start(), 0);
+  kit::End();
+}
+
+TEST_F(KitTest, StartsWithABlackScreenAndTheNormalBlend) {
+  ASSERT_EQ(Screen().width, kWidth);
+  ASSERT_EQ(Screen().height, kHeight);
+  EXPECT_TRUE(ScreenIsAll(0));
+  EXPECT_EQ(kit::headless::BlendMode(), kit::kBlendNone);
+  EXPECT_EQ(kit::headless::LoadedImages(), 0);
+}
+
+TEST_F(KitTest, EndForgetsImagesAndBlend) {
+  TempDir dir;
+  const int image = LoadThroughFile(SolidImage(2, 2, 0xFFFFFFFF), dir);
+  ASSERT_NE(image, kit::kNoImage);
+  kit::SetBlendMode(kit::kBlendComplement, 255);
+  kit::End();
+  ASSERT_EQ(kit::Start(), 0);
+
+  EXPECT_EQ(kit::headless::LoadedImages(), 0);
+  EXPECT_EQ(kit::headless::BlendMode(), kit::kBlendNone);
+  kit::DrawStretched(0, 0, 10, 10, image, false);
+  EXPECT_TRUE(ScreenIsAll(0));
+}
+
+// ---- Images from files ----------------------------------------------------------------------
+
+struct PathCase {
+  const char* name;
+  const char* onDisk;  // UTF-8, as the file system names it
+  const char* given;   // code page 932, as the game writes it
+};
+
+const PathCase kPaths[] = {
+    {"Ascii", "img/plain.png", "img/plain.png"},
+    {"Kanji", "img/修練.png", "img/\x8f\x43\x97\xfb.png"},
+};
+
+class LoadImageTest : public KitTest, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(LoadImageTest, OpensTheFileAndDrawsItsPixels) {
+  const PathCase& c = GetParam();
+  TempDir dir;
+  fs::create_directory(dir.Path() / "img");
+  const kit::Image written = SmallImage();
+  ASSERT_TRUE(kit::WriteImagePng((dir.Path() / fs::u8path(c.onDisk)).string().c_str(), written));
+
+  int image = kit::kNoImage;
+  {
+    WorkingDirectory inside(dir.Path());
+    image = kit::LoadImage(c.given, 0);
+  }
+  ASSERT_NE(image, kit::kNoImage);
+  EXPECT_EQ(kit::headless::LoadedImages(), 1);
+  const kit::Image* loaded = kit::headless::ImageOf(image);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->width, 3);
+  EXPECT_EQ(loaded->height, 2);
+  EXPECT_EQ(loaded->argb, written.argb);
+
+  // Drawn at its own size without transparency: the file's colours exactly.
+  kit::DrawStretched(10, 20, 13, 22, image, false);
+  EXPECT_TRUE(ScreenIs([&](int x, int y) -> Pixel {
+    if (x < 10 || x >= 13 || y < 20 || y >= 22) return 0;
+    return written.argb[(y - 20) * 3 + (x - 10)] & 0xFFFFFFu;
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LoadImageTest, testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadFileCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+const BadFileCase kBadFiles[] = {
+    {"Missing", [](const fs::path&) {}},
+    {"Empty", [](const fs::path& path) { std::ofstream{path}; }},
+    {"NotAPng", [](const fs::path& path) { std::ofstream{path} << "not an image\n"; }},
+    {"Directory", [](const fs::path& path) { fs::create_directory(path); }},
+};
+
+class BadFileTest : public KitTest, public testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadFileTest, GivesNoImage) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "picture.png";
+  GetParam().make(path);
+  EXPECT_EQ(kit::LoadImage(path.string().c_str(), 0), kit::kNoImage);
+  EXPECT_EQ(kit::headless::LoadedImages(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KitTest, HandlesOfNoImageDrawNothing) {
+  TempDir dir;
+  ASSERT_EQ(LoadThroughFile(SolidImage(4, 4, 0xFFFFFFFF), dir), 0);
+  for (const int handle : {kit::kNoImage, kit::kBackBuffer, 1, 1000, INT_MIN}) {
+    kit::DrawStretched(0, 0, 50, 50, handle, false);
+    kit::DrawRotated(100, 100, 2, 0, handle, false, false);
+    EXPECT_TRUE(ScreenIsAll(0)) << "handle " << handle;
+  }
+}
+
+struct RotatedCase {
+  const char* name;
+  double scale;
+  int first, last;  // the covered columns and rows, inclusive
+};
+
+const RotatedCase kRotated[] = {
+    {"ScaleOne", 1, 90, 109},
+    {"Halved", 0.5, 95, 104},
+    {"Doubled", 2, 80, 119},
+};
+
+class DrawRotatedTest : public KitTest, public testing::WithParamInterface<RotatedCase> {};
+
+TEST_P(DrawRotatedTest, CoversTheScaledImageAroundItsCentre) {
+  const RotatedCase& c = GetParam();
+  TempDir dir;
+  const int image = LoadThroughFile(SolidImage(20, 20, 0xFF336699), dir);
+  ASSERT_NE(image, kit::kNoImage);
+  kit::DrawRotated(100, 100, c.scale, 0, image, true, false);
+  EXPECT_TRUE(ScreenIs([&c](int x, int y) -> Pixel {
+    return c.first <= x && x <= c.last && c.first <= y && y <= c.last ? 0x336699 : 0;
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DrawRotatedTest, testing::ValuesIn(kRotated),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Boxes, clearing and the blend mode -----------------------------------------------------
+
+TEST_F(KitTest, BoxIsFilledOrOutlined) {
+  constexpr Pixel kColour = 0x0A0B0C;
+  for (const bool filled : {true, false}) {
+    kit::ClearScreen();
+    kit::DrawBox(10, 20, 15, 24, kColour, filled);
+    EXPECT_TRUE(ScreenIs([filled](int x, int y) -> Pixel {
+      const bool inside = 10 <= x && x < 15 && 20 <= y && y < 24;
+      const bool onFrame = x == 10 || x == 14 || y == 20 || y == 23;
+      return inside && (filled || onFrame) ? kColour : 0;
+    })) << (filled ? "filled" : "outline");
+  }
+}
+
+TEST_F(KitTest, BlendModeHoldsAcrossFramesUntilSetAgain) {
+  constexpr Pixel kColour = 0x336699;
+  kit::SetBlendMode(kit::kBlendComplement, 255);
+  for (int frame = 0; frame < 3; ++frame) {
+    kit::ClearScreen();
+    kit::DrawBox(0, 0, 2, 2, kColour, true);
+    EXPECT_EQ(kit::headless::BlendMode(), kit::kBlendComplement) << "frame " << frame;
+    EXPECT_EQ(Hex(Screen().At(1, 1)), Hex(Complement(kColour))) << "frame " << frame;
+    kit::Flip();
+  }
+  EXPECT_EQ(kit::headless::Frames(), 3);
+
+  kit::SetBlendMode(kit::kBlendNone, 255);
+  kit::Flip();
+  kit::DrawBox(0, 0, 2, 2, kColour, true);
+  EXPECT_EQ(kit::headless::BlendMode(), kit::kBlendNone);
+  EXPECT_EQ(Hex(Screen().At(1, 1)), Hex(kColour));
+}
+
+TEST_F(KitTest, ClearScreenIsBlackWhateverTheBlend) {
+  const struct {
+    int mode, parameter;
+  } blends[] = {{kit::kBlendNone, 255},
+                {kit::kBlendNone, 128},
+                {kit::kBlendComplement, 255},
+                {kit::kBlendComplement, 128},
+                {kit::kBlendComplement, 0}};
+  for (const auto& blend : blends) {
+    kit::SetBlendMode(kit::kBlendNone, 255);
+    kit::DrawBox(0, 0, kWidth, kHeight, 0x808080, true);
+    kit::SetBlendMode(blend.mode, blend.parameter);
+    kit::ClearScreen();
+    EXPECT_TRUE(ScreenIsAll(0)) << "mode " << blend.mode << ", parameter " << blend.parameter;
+  }
+}
+
+// ---- Text -----------------------------------------------------------------------------------
+
+// The glyph as the font file itself gives it.
+kit::Glyph FontFileGlyph(std::uint32_t codepoint) {
+  char key[16];
+  std::snprintf(key, sizeof key, "%04X:", static_cast<unsigned>(codepoint));
+  std::ifstream file(kFontFile);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::uint32_t parsed = 0;
+    kit::Glyph glyph;
+    if (kit::ParseGlyphLine(line, parsed, glyph)) return glyph;
+  }
+  ADD_FAILURE() << "no glyph " << key << " in " << kFontFile;
+  return {};
+}
+
+struct TextCase {
+  const char* name;
+  const char* text;  // code page 932
+  std::vector<std::uint32_t> codepoints;
+  std::vector<int> widths;
+  int mode;
+};
+
+const TextCase kTexts[] = {
+    {"HalfWidthA", "A", {0x41}, {8}, kit::kBlendNone},
+    {"FullWidthHa", "\x83\x6E", {0x30CF}, {16}, kit::kBlendNone},
+    {"MixedWidths",
+     "A\x83\x6E"
+     "A",
+     {0x41, 0x30CF, 0x41},
+     {8, 16, 8},
+     kit::kBlendNone},
+    {"ComplementA", "A", {0x41}, {8}, kit::kBlendComplement},
+};
+
+class DrawTextTest : public KitTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(DrawTextTest, ColoursExactlyTheFontsGlyphPixels) {
+  const TextCase& c = GetParam();
+  constexpr Pixel kBackground = 0x203040;
+  constexpr Pixel kColour = 0xF0E0D0;
+  constexpr int kX = 37;
+  constexpr int kY = 50;
+
+  // The cells laid out from the font file: each starts where the one before it ends.
+  struct Cell {
+    int left;
+    kit::Glyph glyph;
+  };
+  std::vector<Cell> cells;
+  int left = kX;
+  for (std::size_t i = 0; i < c.codepoints.size(); ++i) {
+    const kit::Glyph glyph = FontFileGlyph(c.codepoints[i]);
+    ASSERT_EQ(glyph.width, c.widths[i]) << "character " << i;
+    cells.push_back({left, glyph});
+    left += glyph.width;
+  }
+
+  kit::DrawBox(0, 0, kWidth, kHeight, kBackground, true);
+  kit::SetBlendMode(c.mode, 255);
+  kit::DrawText(kX, kY, kColour, c.text);
+
+  const Pixel ink = c.mode == kit::kBlendComplement ? Complement(kColour) : kColour;
+  EXPECT_TRUE(ScreenIs([&](int x, int y) {
+    if (y < kY || y >= kY + kit::kGlyphHeight) return kBackground;
+    for (const Cell& cell : cells) {
+      const int column = x - cell.left;
+      if (column < 0 || column >= cell.glyph.width) continue;
+      const bool set = (cell.glyph.rows[y - kY] >> (cell.glyph.width - 1 - column) & 1) != 0;
+      return set ? ink : kBackground;
+    }
+    return kBackground;
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Glyphs, DrawTextTest, testing::ValuesIn(kTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Click log ------------------------------------------------------------------------------
+
+TEST_F(KitTest, EmptyClickLogLeavesTheOutputsAlone) {
+  int button = 7, x = 8, y = 9;
+  EXPECT_EQ(kit::ReadClick(&button, &x, &y), -1);
+  EXPECT_EQ(button, 7);
+  EXPECT_EQ(x, 8);
+  EXPECT_EQ(y, 9);
+}
+
+// Presses numbered from `first`: the button cycles, x is the number, y follows it.
+void Press(int first, int last) {
+  const int buttons[] = {kit::kButtonLeft, kit::kButtonRight, kit::kButtonMiddle};
+  for (int i = first; i <= last; ++i) {
+    EXPECT_TRUE(kit::headless::Press(buttons[i % 3], i, 1000 + i)) << "press " << i;
+  }
+}
+
+void ExpectReads(int first, int last) {
+  const int buttons[] = {kit::kButtonLeft, kit::kButtonRight, kit::kButtonMiddle};
+  for (int i = first; i <= last; ++i) {
+    int button = 0, x = 0, y = 0;
+    ASSERT_EQ(kit::ReadClick(&button, &x, &y), 0) << "read " << i;
+    EXPECT_EQ(button, buttons[i % 3]) << "read " << i;
+    EXPECT_EQ(x, i) << "read " << i;
+    EXPECT_EQ(y, 1000 + i) << "read " << i;
+  }
+}
+
+TEST_F(KitTest, ClickLogKeepsTheOldest32InOrder) {
+  Press(0, 31);
+  EXPECT_FALSE(kit::headless::Press(kit::kButtonLeft, 32, 1032));
+  EXPECT_EQ(kit::headless::PendingClicks(), 32);
+  ExpectReads(0, 31);
+
+  int button = -5, x = -6, y = -7;
+  EXPECT_EQ(kit::ReadClick(&button, &x, &y), -1);
+  EXPECT_EQ(button, -5);
+  EXPECT_EQ(x, -6);
+  EXPECT_EQ(y, -7);
+}
+
+TEST_F(KitTest, ClickLogMakesRoomAsItIsRead) {
+  Press(0, 31);
+  ExpectReads(0, 4);
+  Press(32, 36);
+  EXPECT_FALSE(kit::headless::Press(kit::kButtonLeft, 37, 1037));
+  ExpectReads(5, 36);
+  EXPECT_EQ(kit::headless::PendingClicks(), 0);
+}
+
+// ---- Random numbers and colours -------------------------------------------------------------
+
+class RandomRangeTest : public KitTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RandomRangeTest, GivesEveryValueFromZeroToNAndNoOther) {
+  const int n = GetParam();
+  kit::headless::SeedRandom(20240611);
+  std::set<int> seen;
+  for (int draw = 0; draw < (n + 1) * 64; ++draw) {
+    const int value = kit::RandomInt(n);
+    ASSERT_GE(value, 0) << "n " << n;
+    ASSERT_LE(value, n) << "n " << n;
+    seen.insert(value);
+  }
+  EXPECT_EQ(static_cast<int>(seen.size()), n + 1) << "n " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, RandomRangeTest, testing::Values(0, 1, 2, 23, 31, 255, 1000));
+
+TEST_F(KitTest, RandomStaysInRangeForTheLargestN) {
+  kit::headless::SeedRandom(5);
+  for (int draw = 0; draw < 1000; ++draw) EXPECT_GE(kit::RandomInt(INT_MAX), 0);
+}
+
+std::vector<int> Draws() {
+  std::vector<int> values;
+  for (int i = 0; i < 64; ++i) values.push_back(kit::RandomInt(1000000));
+  return values;
+}
+
+TEST_F(KitTest, SeededRandomRepeatsItsSequence) {
+  kit::headless::SeedRandom(42);
+  const std::vector<int> first = Draws();
+  kit::headless::SeedRandom(42);
+  EXPECT_EQ(Draws(), first);
+
+  // The seed holds for later starts too.
+  kit::End();
+  ASSERT_EQ(kit::Start(), 0);
+  EXPECT_EQ(Draws(), first);
+
+  kit::headless::SeedRandom(43);
+  EXPECT_NE(Draws(), first);
+}
+
+TEST(ColourOf, PacksRedGreenBlue) {
+  const struct {
+    int red, green, blue;
+    kit::Colour want;
+  } cases[] = {
+      {0, 0, 0, 0x000000},   {255, 0, 0, 0xFF0000},        {0, 255, 0, 0x00FF00},
+      {0, 0, 255, 0x0000FF}, {0x12, 0x34, 0x56, 0x123456}, {255, 255, 255, 0xFFFFFF},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex(kit::ColourOf(c.red, c.green, c.blue)), Hex(c.want))
+        << c.red << ", " << c.green << ", " << c.blue;
+  }
+}
+
+}  // namespace
