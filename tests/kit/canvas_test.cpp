@@ -20,8 +20,12 @@
 #include <vector>
 
 #include "kit/png_io.h"
+#include "support.h"
 
 namespace {
+
+using kittest::PrintTo;
+using kittest::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -119,36 +123,6 @@ testing::AssertionResult CanvasIs(const kit::Canvas& canvas, const Picture& pict
     return c == '.' ? kBackground : Letter(c);
   });
 }
-
-// Cases print as their names in test output.
-template <typename Case>
-requires requires(const Case& c) {
-  c.name;
-}
-void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name;
-}
-
-// A fresh directory per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillmoss-canvas-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
 
 // ---- Boxes ------------------------------------------------------------------------------------
 

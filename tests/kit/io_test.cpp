@@ -15,31 +15,13 @@
 #include "kit/cp932.h"
 #include "kit/font.h"
 #include "kit/png_io.h"
+#include "support.h"
 
 namespace {
 
+using kittest::TempDir;
+
 namespace fs = std::filesystem;
-
-// A fresh directory per test, removed afterwards, so fixtures never land in the repository.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillmoss-io-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);

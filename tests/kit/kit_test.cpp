@@ -22,8 +22,12 @@
 #include "kit/font.h"
 #include "kit/headless.h"
 #include "kit/png_io.h"
+#include "support.h"
 
 namespace {
+
+using kittest::PrintTo;
+using kittest::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -69,36 +73,6 @@ testing::AssertionResult ScreenIs(const std::function<Pixel(int, int)>& want) {
 testing::AssertionResult ScreenIsAll(Pixel colour) {
   return ScreenIs([colour](int, int) { return colour; });
 }
-
-// Cases print as their names in test output.
-template <typename Case>
-requires requires(const Case& c) {
-  c.name;
-}
-void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name;
-}
-
-// A fresh directory per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillmoss-kit-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // The game opens its images by paths relative to its working directory.
 class WorkingDirectory {
