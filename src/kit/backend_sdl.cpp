@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "backend.h"
@@ -54,6 +56,23 @@ void UnlockWorkingFolder() {
   Window& state = State();
   if (state.lockFd >= 0) close(state.lockFd);
   state.lockFd = -1;
+}
+
+// Left alone, SDL tries every video driver it has, and some print to stderr as they fail (the
+// Wayland client library without XDG_RUNTIME_DIR): only the window systems the session names
+// are tried, unless SDL_VIDEODRIVER chooses. False when the session names none.
+bool ChooseVideoDrivers() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return true;
+  const auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  std::string drivers;
+  if (named("DISPLAY")) drivers = "x11";
+  if (named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return true;
 }
 
 bool RealDisplay() {
@@ -111,6 +130,9 @@ int Open(int width, int height) {
   state = Window{};
   if (!LockWorkingFolder()) {
     return Fail("another copy of the game is already running in this folder");
+  }
+  if (!ChooseVideoDrivers()) {
+    return Fail("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quillmoss: cannot open a display: %s\n", SDL_GetError());

@@ -129,7 +129,6 @@ TEST_F(SaveFileTest, AWriteThatCannotBeDoneIsReported) {
 using SaveFileDeathTest = GameTest;
 
 TEST_F(SaveFileDeathTest, RecordProgressEndsWithStatusOneWhenTheSaveCannotBeReadOrWritten) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   GameState state;
   state.boardSize = 4;
   state.scrambles = 2;

@@ -97,7 +97,6 @@ void ReportAtExit() {
 }
 
 TEST_F(StartUpDeathTest, SaveThatCannotBeCreatedEndsWithStatusOneBeforeTheImages) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   // A folder the game may not write: as root, the run drops to an unprivileged user.
   ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
   ASSERT_EQ(mkdir("locked", 0555), 0);
@@ -115,7 +114,6 @@ TEST_F(StartUpDeathTest, SaveThatCannotBeCreatedEndsWithStatusOneBeforeTheImages
 }
 
 TEST_F(StartUpDeathTest, SaveThatCannotBeReadEndsWithStatusOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
   WriteSaveBytes({4, 2});
   ASSERT_EQ(chmod("save.txt", 0), 0);

@@ -294,7 +294,6 @@ void ReportMessageAtExit() {
 }
 
 TEST_F(TitleScreenDeathTest, ContinueWithoutAReadableSaveShowsTheMessageAndEndsWithOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
   Start();
   Frame();
@@ -310,7 +309,6 @@ TEST_F(TitleScreenDeathTest, ContinueWithoutAReadableSaveShowsTheMessageAndEndsW
 }
 
 TEST_F(TitleScreenDeathTest, YesThatCannotWriteTheSaveShowsTheMessageAndEndsWithOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   Start();
   Click(600, 300);
   ASSERT_EQ(mkdir(kSaveFileDraft, 0755), 0);  // the new save cannot be written

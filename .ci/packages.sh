@@ -1,0 +1,82 @@
+# shellcheck shell=bash
+# Debian/Ubuntu packages for run.sh and test.sh; sourced, not run.
+#   need_packages NAME...  installs those that are missing, or fails
+#   want_packages NAME...  the same for those the package lists know; others are skipped
+# apt-get runs through sudo when not root, and `apt-get update` at most once per script.
+
+packages_updated=0
+
+# The installed ones among NAME... go to `present`, the others to `missing`.
+sort_packages() {
+  present=()
+  missing=()
+  local name
+  for name in "$@"; do
+    if [[ $(dpkg-query -W -f='${Status}' "$name" 2>/dev/null) == "install ok installed" ]]; then
+      present+=("$name")
+    else
+      missing+=("$name")
+    fi
+  done
+}
+
+as_root() {
+  if ((EUID == 0)); then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
+
+# Fails, naming the packages, where they cannot be installed from here.
+check_can_install() {
+  ((EUID == 0)) || command -v sudo >/dev/null && return
+  echo "error: missing packages $*; install them as root (there is no sudo here)" >&2
+  return 1
+}
+
+update_package_lists() {
+  ((packages_updated)) && return
+  echo "packages: apt-get update"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  packages_updated=1
+}
+
+install_packages() {
+  echo "packages: installing ${*}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"
+}
+
+need_packages() {
+  if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    echo "packages: not a Debian/Ubuntu system; make sure these are installed: $*"
+    return
+  fi
+  sort_packages "$@"
+  ((${#present[@]} == 0)) || echo "packages: have ${present[*]}"
+  ((${#missing[@]} == 0)) && return
+  check_can_install "${missing[@]}"
+  update_package_lists
+  install_packages "${missing[@]}"
+}
+
+want_packages() {
+  command -v dpkg-query >/dev/null && command -v apt-get >/dev/null || return 0
+  sort_packages "$@"
+  ((${#present[@]} == 0)) || echo "packages: have ${present[*]}"
+  ((${#missing[@]} == 0)) && return
+  if ! check_can_install "${missing[@]}" 2>/dev/null; then
+    echo "packages: skipping ${missing[*]} (not root, no sudo)"
+    return
+  fi
+  update_package_lists
+  local name available=()
+  for name in "${missing[@]}"; do
+    if apt-cache show "$name" >/dev/null 2>&1; then
+      available+=("$name")
+    else
+      echo "packages: skipping $name (not available here)"
+    fi
+  done
+  ((${#available[@]} == 0)) || install_packages "${available[@]}"
+}

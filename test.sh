@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds and runs every test: installs the packages the tests need (Debian/Ubuntu), builds the
+# asan and release presets, and runs
+#   - every test of the asan build (unit, headless end-to-end and real-window tests, all under
+#     the address and undefined-behaviour sanitizers), then
+#   - the real-window tests again on the release build: the game as ./run.sh builds it.
+# The real-window tests run on an Xvfb display of their own, started here and stopped on exit,
+# so they never touch the desktop this is run from. Exits non-zero when any test fails.
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+source .ci/packages.sh
+
+need_packages build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev unifont \
+  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick libx11-dev clang
+# libFuzzer's runtime, where the distribution packs it apart from clang.
+want_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+
+jobs=$(nproc)
+cmake --preset asan
+cmake --build --preset asan -j"$jobs"
+cmake --preset release
+cmake --build --preset release -j"$jobs"
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3 once it accepts clients.
+# -noreset keeps it from resetting (and refusing connections) each time its last client leaves.
+xvfb_log=$(mktemp /tmp/quillmoss-xvfb-XXXXXX)
+display_file=$(mktemp /tmp/quillmoss-display-XXXXXX)
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$xvfb_log" &
+xvfb_pid=$!
+# shellcheck disable=SC2317 # run by the trap
+stop_xvfb() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  rm -f "$xvfb_log" "$display_file"
+}
+trap stop_xvfb EXIT
+trap 'exit 130' INT TERM
+for ((tries = 200; tries > 0; tries--)); do
+  [[ -s $display_file ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ ! -s $display_file ]]; then
+  echo "error: Xvfb did not start:" >&2
+  cat "$xvfb_log" >&2
+  exit 1
+fi
+DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+export DISPLAY
+unset WAYLAND_DISPLAY
+echo "test.sh: real-window tests on Xvfb display $DISPLAY"
+
+status=0
+ctest --preset asan -j"$jobs" --timeout 300 --no-tests=error || status=1
+ctest --preset release -L window --timeout 300 --no-tests=error || status=1
+exit "$status"

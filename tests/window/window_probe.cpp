@@ -1,0 +1,86 @@
+// A bare program on the SDL kit: it shows what it was clicked with and where, so that a test
+// driving a real X display can check the window's events and pixels from outside.
+//
+// At start the screen shows four quadrants. Each press prints "click B X Y" once the frame that
+// shows it is on screen, then the whole screen takes the background of that press's number and
+// a box in the button's colour covers PX <= x < PX + kMark, PY <= y < PY + kMark.
+// window_test.sh keeps the same tables.
+#include <cstdio>
+
+#include "kit/kit.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kMark = 12;
+
+// Top-left, top-right, bottom-left, bottom-right.
+constexpr kit::Colour kQuadrants[4] = {0xC81E1E, 0x1EC81E, 0x1E1EC8, 0xC8C81E};
+// The background after the n-th press (n = 1, 2, ...) is kBackgrounds[n % 4].
+constexpr kit::Colour kBackgrounds[4] = {0x203040, 0x402030, 0x304020, 0x505050};
+
+kit::Colour MarkColour(int button) {
+  switch (button) {
+    case kit::kButtonLeft:
+      return 0xFFFFFF;
+    case kit::kButtonRight:
+      return 0xFF8000;
+    case kit::kButtonMiddle:
+      return 0x00FFFF;
+  }
+  return 0xFF00FF;
+}
+
+struct Picture {
+  int presses = 0;
+  int button = 0;
+  int x = 0;
+  int y = 0;
+};
+
+void Draw(const Picture& picture) {
+  if (picture.presses == 0) {
+    const int halfW = kWidth / 2;
+    const int halfH = kHeight / 2;
+    kit::DrawBox(0, 0, halfW, halfH, kQuadrants[0], true);
+    kit::DrawBox(halfW, 0, kWidth, halfH, kQuadrants[1], true);
+    kit::DrawBox(0, halfH, halfW, kHeight, kQuadrants[2], true);
+    kit::DrawBox(halfW, halfH, kWidth, kHeight, kQuadrants[3], true);
+    return;
+  }
+  kit::DrawBox(0, 0, kWidth, kHeight, kBackgrounds[picture.presses % 4], true);
+  kit::DrawBox(picture.x, picture.y, picture.x + kMark, picture.y + kMark,
+               MarkColour(picture.button), true);
+}
+
+}  // namespace
+
+int main() {
+  kit::SetWindowMode(true);
+  kit::SetScreenMode(kWidth, kHeight, 16, 60);
+  if (kit::Start() != 0) return -1;
+  kit::SetDrawTarget(kit::kBackBuffer);
+
+  Picture picture;
+  bool announce = false;
+  while (kit::PumpMessages() == 0) {
+    if (kit::KeyHeld(kit::kEscapeKey) != 0) break;
+    // One press per frame, as the game takes them, so that each one is shown before the next.
+    int button = 0, x = 0, y = 0;
+    if (kit::ReadClick(&button, &x, &y) == 0) {
+      picture = {picture.presses + 1, button, x, y};
+      announce = true;
+    }
+    kit::ClearScreen();
+    Draw(picture);
+    kit::Flip();
+    if (announce) {
+      std::printf("click %d %d %d\n", picture.button, picture.x, picture.y);
+      std::fflush(stdout);
+      announce = false;
+    }
+  }
+  kit::End();
+  return 0;
+}
