@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend.h"
 #include "click_log.h"
@@ -33,6 +35,10 @@ struct Window {
   bool active = true;  // focused and not minimised
   Clock::duration period{};
   Clock::time_point nextFrame{};
+  // The frame last sent to the window, and whether the window has lost it since (uncovered,
+  // restored, or its renderer reset) and must be sent it again.
+  std::vector<std::uint32_t> shown;
+  bool stale = true;
 };
 
 Window& State() {
@@ -108,8 +114,17 @@ void Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           state.active = true;
+          state.stale = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          state.stale = true;
           break;
       }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      state.stale = true;
       break;
     case SDL_MOUSEBUTTONDOWN: {
       if (event.button.which == SDL_TOUCH_MOUSEID) break;
@@ -134,6 +149,12 @@ int Open(int width, int height) {
   if (!ChooseVideoDrivers()) {
     return Fail("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
+  // Every pixel is drawn by the kit's own canvas, so presenting is one copy into the window:
+  // SDL's software path does that without loading an OpenGL driver (on a machine without a GPU,
+  // Mesa's llvmpipe alone maps some 85 MB). It cannot wait for the vertical blank; Present
+  // keeps the display's pace itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quillmoss: cannot open a display: %s\n", SDL_GetError());
     UnlockWorkingFolder();
@@ -143,8 +164,7 @@ int Open(int width, int height) {
   state.window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                   height, SDL_WINDOW_SHOWN);
   if (state.window == nullptr) return Fail(SDL_GetError());
-  state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (state.renderer == nullptr) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  state.renderer = SDL_CreateRenderer(state.window, -1, 0);
   if (state.renderer == nullptr) return Fail(SDL_GetError());
   state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -199,13 +219,21 @@ bool EscapeHeld() {
 void Present(const Canvas& canvas) {
   Window& state = State();
   if (state.renderer == nullptr) return;
-  SDL_UpdateTexture(state.texture, nullptr, canvas.pixels.data(),
-                    canvas.pitch * static_cast<int>(sizeof(canvas.pixels[0])));
-  SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
-  SDL_RenderPresent(state.renderer);
+  // Most frames of a screen at rest are the one already on show. Sending the window a frame
+  // costs far more than comparing it, so an unchanged one is not sent; the pace is kept all
+  // the same.
+  const bool unchanged = !state.stale && state.shown == canvas.pixels;
+  if (!unchanged) {
+    SDL_UpdateTexture(state.texture, nullptr, canvas.pixels.data(),
+                      canvas.pitch * static_cast<int>(sizeof(canvas.pixels[0])));
+    SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+    SDL_RenderPresent(state.renderer);
+    state.shown = canvas.pixels;
+    state.stale = false;
+  }
 
-  // Where presenting does not wait for the display (no vsync, or a virtual display), wait here
-  // until the display's next refresh would be due, so that animations keep their speed.
+  // Presenting does not wait for the display: wait here until its next refresh would be due,
+  // so that animations keep their speed.
   const Clock::time_point now = Clock::now();
   if (now < state.nextFrame) {
     std::this_thread::sleep_until(state.nextFrame);

@@ -3,6 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if !defined(QUILLMOSS_AVX2) && defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define QUILLMOSS_AVX2 1
+#endif
+#if QUILLMOSS_AVX2
+#include <immintrin.h>
+#endif
 
 namespace kit {
 namespace {
@@ -65,8 +76,271 @@ Span Clip(const Canvas& canvas, int x1, int y1, int x2, int y2) {
 
 // Nearest-neighbour sampling: destination pixel i of `length` takes source pixel
 // floor((i + 0.5) * size / length), the source pixel under its centre.
-inline int NearestIndex(int i, int size, int length) {
+inline int NearestIndex(long long i, int size, long long length) {
   return static_cast<int>((2LL * i + 1) * size / (2LL * length));
+}
+
+#if defined(__SSE2__)
+// Mix for four pixels at once, each mixed by its own top byte, with the very arithmetic of Mix:
+// in 16-bit lanes s * a + d * (255 - a) + 128 stays below 65536, so nothing is lost. The top
+// bytes come out 0, as Mix leaves them.
+inline __m128i Mix4(__m128i source, __m128i destination) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto half = [](__m128i s, __m128i d) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    __m128i value = _mm_add_epi16(_mm_mullo_epi16(s, alpha), _mm_mullo_epi16(d, inverse));
+    value = _mm_add_epi16(value, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(value, _mm_srli_epi16(value, 8)), 8);
+  };
+  const __m128i low = half(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(destination, zero));
+  const __m128i high = half(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(destination, zero));
+  return _mm_and_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(0xFFFFFF));
+}
+#endif
+
+#if QUILLMOSS_AVX2
+// The build targets every x86-64 processor, so the loops that read pixels through indices, where
+// AVX2's gathers pay most, are chosen when the program runs.
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Mix4 for two pixels in each 128-bit lane's 16-bit halves, eight pixels in all.
+__attribute__((target("avx2"))) inline __m256i MixWide(__m256i s, __m256i d) {
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+  __m256i value = _mm256_add_epi16(_mm256_mullo_epi16(s, alpha), _mm256_mullo_epi16(d, inverse));
+  value = _mm256_add_epi16(value, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(value, _mm256_srli_epi16(value, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i Mix8(__m256i source, __m256i destination) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low =
+      MixWide(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi8(destination, zero));
+  const __m256i high =
+      MixWide(_mm256_unpackhi_epi8(source, zero), _mm256_unpackhi_epi8(destination, zero));
+  return _mm256_and_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(0xFFFFFF));
+}
+
+// Layer::Lay's plain, transparent case for pixels read through a table of columns, eight at a
+// time; gives how many it did.
+__attribute__((target("avx2"))) int LayThrough8(std::uint32_t* row, const std::uint32_t* source,
+                                                const int* columns, int count, std::uint32_t flip) {
+  const __m256i flipped = _mm256_set1_epi32(static_cast<int>(flip));
+  const __m256i colour = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i opaque = _mm256_set1_epi32(255);
+  const __m256i clear = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+    const __m256i pixels =
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(source), index, sizeof(*source));
+    const __m256i alpha = _mm256_srli_epi32(pixels, 24);
+    __m256i* const out = reinterpret_cast<__m256i*>(row + i);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
+      _mm256_storeu_si256(out, _mm256_and_si256(_mm256_xor_si256(pixels, flipped), colour));
+      continue;
+    }
+    const __m256i untouched = _mm256_cmpeq_epi32(alpha, clear);
+    if (_mm256_movemask_epi8(untouched) == -1) continue;
+    const __m256i under = _mm256_loadu_si256(out);
+    const __m256i mixed = Mix8(_mm256_xor_si256(pixels, flipped), under);
+    _mm256_storeu_si256(out, _mm256_or_si256(_mm256_and_si256(untouched, under),
+                                             _mm256_andnot_si256(untouched, mixed)));
+  }
+  return i;
+}
+
+// The image pixels under i = first, first + 1, ... of a turned row, four at a time, each by
+// the very operations of the formula in RotateImage; gives the first i it did not do.
+__attribute__((target("avx2"))) int GatherTurned4(std::uint32_t* out, const Image& image,
+                                                  bool mirror, double u0, double du, double v0,
+                                                  double dv, int first, int last) {
+  const __m256d uStart = _mm256_set1_pd(u0), uStep = _mm256_set1_pd(du);
+  const __m256d vStart = _mm256_set1_pd(v0), vStep = _mm256_set1_pd(dv);
+  const __m128i width = _mm_set1_epi32(image.width);
+  const __m128i lastColumn = _mm_set1_epi32(image.width - 1);
+  const int* const pixels = reinterpret_cast<const int*>(image.argb.data());
+  __m256d at = _mm256_setr_pd(first, first + 1.0, first + 2.0, first + 3.0);
+  int i = first;
+  for (; i + 4 <= last; i += 4, at = _mm256_add_pd(at, _mm256_set1_pd(4))) {
+    __m128i column = _mm256_cvttpd_epi32(_mm256_add_pd(uStart, _mm256_mul_pd(at, uStep)));
+    const __m128i line = _mm256_cvttpd_epi32(_mm256_add_pd(vStart, _mm256_mul_pd(at, vStep)));
+    if (mirror) column = _mm_sub_epi32(lastColumn, column);
+    const __m128i index = _mm_add_epi32(_mm_mullo_epi32(line, width), column);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_i32gather_epi32(pixels, index, sizeof(std::uint32_t)));
+  }
+  return i;
+}
+#endif
+
+// Where pixel i of a run comes from in its source row: in place, or through a table of columns.
+struct InPlace {
+  int operator()(int i) const { return i; }
+};
+struct Through {
+  const int* columns;
+  int operator()(int i) const { return columns[i]; }
+};
+
+// A run of image pixels as one draw lays them onto a canvas row. Nearly every pixel of the game's
+// images is either opaque or fully transparent, in long runs, so those are handled a group at a
+// time and only groups with translucent edges go through the mix.
+struct Layer {
+  Blend blend;
+  bool transparent;
+  std::uint32_t flip;  // XORed into the colour: the complement of mode 10
+  bool plain;          // the parameter leaves alpha as it is
+
+  Layer(Blend b, bool t)
+      : blend(b),
+        transparent(t),
+        flip(b.mode == 10 ? 0xFFFFFFu : 0u),
+        plain(std::clamp(b.parameter, 0, 255) == 255) {}
+
+  template <typename Index>
+  void Lay(std::uint32_t* row, const std::uint32_t* source, Index index, int count) const {
+    if (!plain) {
+      for (int i = 0; i < count; ++i) Put(row[i], ImageInk(blend, source[index(i)], transparent));
+      return;
+    }
+    if (!transparent) {
+      for (int i = 0; i < count; ++i) row[i] = (source[index(i)] ^ flip) & 0xFFFFFFu;
+      return;
+    }
+    const auto put = [&](int i) {
+      const std::uint32_t pixel = source[index(i)];
+      Put(row[i], {(pixel ^ flip) & 0xFFFFFFu, pixel >> 24});
+    };
+    int i = 0;
+#if QUILLMOSS_AVX2
+    if constexpr (std::is_same_v<Index, Through>) {
+      if (HasAvx2()) i = LayThrough8(row, source, index.columns, count, flip);
+    }
+#endif
+#if defined(__SSE2__)
+    const __m128i flipped = _mm_set1_epi32(static_cast<int>(flip));
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF);
+    const __m128i opaque = _mm_set1_epi32(255);
+    const __m128i clear = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+      __m128i pixels;
+      if constexpr (std::is_same_v<Index, InPlace>) {
+        pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+      } else {
+        pixels = _mm_set_epi32(
+            static_cast<int>(source[index(i + 3)]), static_cast<int>(source[index(i + 2)]),
+            static_cast<int>(source[index(i + 1)]), static_cast<int>(source[index(i)]));
+      }
+      const __m128i alpha = _mm_srli_epi32(pixels, 24);
+      __m128i* const out = reinterpret_cast<__m128i*>(row + i);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
+        _mm_storeu_si128(out, _mm_and_si128(_mm_xor_si128(pixels, flipped), colour));
+        continue;
+      }
+      const __m128i untouched = _mm_cmpeq_epi32(alpha, clear);
+      if (_mm_movemask_epi8(untouched) == 0xFFFF) continue;
+      // Alpha 255 mixes to the colour itself and alpha 0 to the canvas, but a pixel under
+      // alpha 0 keeps its top byte too, so those are kept whole.
+      const __m128i under = _mm_loadu_si128(out);
+      const __m128i mixed = Mix4(_mm_xor_si128(pixels, flipped), under);
+      _mm_storeu_si128(
+          out, _mm_or_si128(_mm_and_si128(untouched, under), _mm_andnot_si128(untouched, mixed)));
+    }
+#endif
+    for (; i < count; ++i) put(i);
+  }
+
+  void Row(std::uint32_t* row, const std::uint32_t* source, int count) const {
+    Lay(row, source, InPlace{}, count);
+  }
+  void Row(std::uint32_t* row, const std::uint32_t* line, const int* columns, int count) const {
+    Lay(row, line, Through{columns}, count);
+  }
+};
+
+// The tables a draw works through, one canvas row long, kept from draw to draw: a frame draws
+// dozens of images and would otherwise allocate and free them every time.
+struct Scratch {
+  std::vector<int> columns;
+  std::vector<std::uint32_t> gathered;
+};
+
+Scratch& ScratchFor(int count) {
+  thread_local Scratch scratch;
+  if (scratch.columns.size() < static_cast<std::size_t>(count)) {
+    scratch.columns.resize(count);
+    scratch.gathered.resize(count);
+  }
+  return scratch;
+}
+
+// The indices i in [0, count) where 0 <= start + i * step < high, the sum rounded exactly as
+// the per-pixel formula rounds it. As i grows the rounded value never turns back, so each bound
+// holds on a prefix or a suffix and both together on one interval.
+struct Interval {
+  int first, last;  // first <= i < last
+};
+
+// The first i in [0, count] where a condition that stays true once it is holds. The search
+// starts from the unrounded estimate, which rounding leaves a step or so off at most.
+template <typename Holds>
+int FirstHolding(int count, double estimate, Holds holds) {
+  int i = !(estimate > 0) ? 0 : estimate >= count ? count : static_cast<int>(estimate);
+  while (i > 0 && holds(i - 1)) --i;
+  while (i < count && !holds(i)) ++i;
+  return i;
+}
+
+Interval Within(double start, double step, double high, int count) {
+  const auto at = [start, step](int i) { return start + i * step; };
+  if (step == 0) {
+    const bool inside = at(0) >= 0 && at(0) < high;
+    return {0, inside ? count : 0};
+  }
+  int first, last;
+  if (step > 0) {
+    first = FirstHolding(count, -start / step, [&](int i) { return at(i) >= 0; });
+    last = FirstHolding(count, (high - start) / step, [&](int i) { return !(at(i) < high); });
+  } else {
+    first = FirstHolding(count, (high - start) / step, [&](int i) { return at(i) < high; });
+    last = FirstHolding(count, -start / step, [&](int i) { return !(at(i) >= 0); });
+  }
+  return {first, std::max(first, last)};
+}
+
+Interval Meet(Interval a, Interval b) {
+  const int first = std::max(a.first, b.first);
+  return {first, std::max(first, std::min(a.last, b.last))};
+}
+
+// The turned draw pixel by pixel, for scales so small that a step along a row overflows: there
+// the spans RotateImage works out cannot be trusted.
+void RotateEachPixel(Canvas& canvas, const Layer& layer, const Image& image, int left, int right,
+                     int top, int bottom, double cx, double cy, double scale, double c, double s,
+                     bool mirror) {
+  const double du = c / scale;
+  const double dv = -s / scale;
+  for (int y = top; y < bottom; ++y) {
+    const double dy = y + 0.5 - cy;
+    const double dx0 = left + 0.5 - cx;
+    const double u0 = (dx0 * c + dy * s) / scale + image.width / 2.0;
+    const double v0 = (dy * c - dx0 * s) / scale + image.height / 2.0;
+    std::uint32_t* row = &canvas.pixels[static_cast<std::size_t>(y) * canvas.pitch];
+    for (int x = left; x < right; ++x) {
+      const double u = u0 + (x - left) * du;
+      const double v = v0 + (x - left) * dv;
+      if (!(u >= 0 && u < image.width && v >= 0 && v < image.height)) continue;
+      int column = static_cast<int>(u);
+      const int line = static_cast<int>(v);
+      if (mirror) column = image.width - 1 - column;
+      layer.Row(row + x, &image.argb[static_cast<std::size_t>(line) * image.width + column], 1);
+    }
+  }
 }
 
 }  // namespace
@@ -113,23 +387,31 @@ void FrameBox(Canvas& canvas, Blend blend, int x1, int y1, int x2, int y2, std::
 
 void StretchImage(Canvas& canvas, Blend blend, const Image& image, int x1, int y1, int x2, int y2,
                   bool transparent) {
-  const int width = x2 - x1;
-  const int height = y2 - y1;
+  // Far-off corners do not fit an int's difference; the clipped span always does.
+  const long long width = static_cast<long long>(x2) - x1;
+  const long long height = static_cast<long long>(y2) - y1;
   if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return;
   const Span span = Clip(canvas, x1, y1, x2, y2);
   if (span.Empty()) return;
 
-  std::vector<int> columns(span.x2 - span.x1);
-  for (int x = span.x1; x < span.x2; ++x) {
-    columns[x - span.x1] = NearestIndex(x - x1, image.width, width);
+  const Layer layer(blend, transparent);
+  const int count = span.x2 - span.x1;
+  // At its own width the image's columns run on one by one and are read in place.
+  const bool sameWidth = width == image.width;
+  int* columns = ScratchFor(count).columns.data();
+  if (!sameWidth) {
+    for (int x = span.x1; x < span.x2; ++x) {
+      columns[x - span.x1] = NearestIndex(static_cast<long long>(x) - x1, image.width, width);
+    }
   }
   for (int y = span.y1; y < span.y2; ++y) {
-    const std::uint32_t* source =
-        &image.argb[static_cast<std::size_t>(NearestIndex(y - y1, image.height, height)) *
-                    image.width];
-    std::uint32_t* row = &canvas.pixels[static_cast<std::size_t>(y) * canvas.pitch];
-    for (int x = span.x1; x < span.x2; ++x) {
-      Put(row[x], ImageInk(blend, source[columns[x - span.x1]], transparent));
+    const int line = NearestIndex(static_cast<long long>(y) - y1, image.height, height);
+    const std::uint32_t* source = &image.argb[static_cast<std::size_t>(line) * image.width];
+    std::uint32_t* row = &canvas.pixels[static_cast<std::size_t>(y) * canvas.pitch] + span.x1;
+    if (sameWidth) {
+      layer.Row(row, source + (static_cast<long long>(span.x1) - x1), count);
+    } else {
+      layer.Row(row, source, columns, count);
     }
   }
 }
@@ -154,27 +436,75 @@ void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, dou
   const int right = toPixel(std::ceil(cx + extentX) + 1, canvas.width);
   const int top = toPixel(std::floor(cy - extentY) - 1, canvas.height);
   const int bottom = toPixel(std::ceil(cy + extentY) + 1, canvas.height);
+  if (left >= right || top >= bottom) return;
 
+  const Layer layer(blend, transparent);
   // A canvas pixel takes the image pixel under its centre, found by turning the centre back
-  // by the angle about (cx, cy) and undoing the scale.
+  // by the angle about (cx, cy) and undoing the scale: u = u0 + i * du, v = v0 + i * dv along
+  // a row, exactly as written here, so that the spans below pick the very same pixels.
   const double du = c / scale;
   const double dv = -s / scale;
+  const double dx0 = left + 0.5 - cx;
+  const int count = right - left;
+  if (!std::isfinite(du) || !std::isfinite(dv)) {
+    RotateEachPixel(canvas, layer, image, left, right, top, bottom, cx, cy, scale, c, s, mirror);
+    return;
+  }
+
+  Scratch& scratch = ScratchFor(count);
+  int* columns = scratch.columns.data();
+  std::uint32_t* gathered = scratch.gathered.data();
+  // Upright, u0 is the same on every row and v the same along each: one table of columns
+  // serves the whole draw. Rebuilt whenever u0 says otherwise.
+  double tableStart = std::nan("");
+  Interval along{0, 0};
   for (int y = top; y < bottom; ++y) {
     const double dy = y + 0.5 - cy;
-    const double dx0 = left + 0.5 - cx;
     const double u0 = (dx0 * c + dy * s) / scale + image.width / 2.0;
     const double v0 = (dy * c - dx0 * s) / scale + image.height / 2.0;
-    std::uint32_t* row = &canvas.pixels[static_cast<std::size_t>(y) * canvas.pitch];
-    for (int x = left; x < right; ++x) {
-      const double u = u0 + (x - left) * du;
-      const double v = v0 + (x - left) * dv;
-      if (!(u >= 0 && u < image.width && v >= 0 && v < image.height)) continue;
+    if (!std::isfinite(u0) || !std::isfinite(v0)) continue;  // nowhere near the image
+    std::uint32_t* row = &canvas.pixels[static_cast<std::size_t>(y) * canvas.pitch] + left;
+
+    if (dv == 0) {
+      // v0 + i * dv is v0 all along the row (but for the sign of a zero): one image line.
+      if (!(v0 >= 0 && v0 < image.height)) continue;
+      if (!(u0 == tableStart)) {
+        along = Within(u0, du, image.width, count);
+        for (int i = along.first; i < along.last; ++i) {
+          int column = static_cast<int>(u0 + i * du);
+          if (mirror) column = image.width - 1 - column;
+          columns[i] = column;
+        }
+        tableStart = u0;
+      }
+      if (along.first >= along.last) continue;
+      layer.Row(row + along.first,
+                &image.argb[static_cast<std::size_t>(static_cast<int>(v0)) * image.width],
+                columns + along.first, along.last - along.first);
+      continue;
+    }
+
+    const Interval inside =
+        Meet(Within(u0, du, image.width, count), Within(v0, dv, image.height, count));
+    if (inside.first >= inside.last) continue;
+    const std::uint32_t* const pixels = image.argb.data();
+    const std::size_t width = image.width;
+    int i = inside.first;
+#if QUILLMOSS_AVX2
+    // Its indices are ints: images past 2^31 pixels, which nothing loads, keep to the loop below.
+    if (HasAvx2() && image.argb.size() < (std::size_t{1} << 31)) {
+      i = GatherTurned4(gathered, image, mirror, u0, du, v0, dv, inside.first, inside.last);
+    }
+#endif
+    for (; i < inside.last; ++i) {
+      const double u = u0 + i * du;
+      const double v = v0 + i * dv;
       int column = static_cast<int>(u);
       const int line = static_cast<int>(v);
       if (mirror) column = image.width - 1 - column;
-      Put(row[x], ImageInk(blend, image.argb[static_cast<std::size_t>(line) * image.width + column],
-                           transparent));
+      gathered[i] = pixels[line * width + column];
     }
+    layer.Row(row + inside.first, gathered + inside.first, inside.last - inside.first);
   }
 }
 

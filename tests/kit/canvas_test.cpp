@@ -811,4 +811,15 @@ TEST(Pitch, DrawsStayInsideEachRow) {
   }
 }
 
+TEST(Stretch, CornersFarOffTheCanvasStillSampleByTheirCentres) {
+  // A 2x2 image stretched over four thousand million pixels each way: the canvas starts at its
+  // very middle, so it shows the bottom-right source pixel only.
+  kit::Image image;
+  image.width = image.height = 2;
+  image.argb = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
+  kit::Canvas canvas = kit::MakeCanvas(4, 4);
+  kit::StretchImage(canvas, kNormal, image, -2000000000, -2000000000, 2000000000, 2000000000, true);
+  for (std::uint32_t pixel : canvas.pixels) EXPECT_EQ(pixel, 0xFFFFFFu);
+}
+
 }  // namespace

@@ -232,6 +232,9 @@ case $case_name in
     wait_window "$pid" probe
     xdotool windowunmap --sync "$window"
     xdotool windowmap --sync "$window"
+    # Unmapping took the keyboard focus away, and an unfocused window waits too: give it back,
+    # as a window manager would on restoring it.
+    timeout 5 xdotool windowfocus --sync "$window" || fail "could not focus $window"
     click 1 40 50 1
     xdotool windowunmap --sync "$window"
     "$close_window" "$window" || fail "close_window could not close $window"
