@@ -235,7 +235,14 @@ case $case_name in
     # Unmapping took the keyboard focus away, and an unfocused window waits too: give it back,
     # as a window manager would on restoring it.
     timeout 5 xdotool windowfocus --sync "$window" || fail "could not focus $window"
-    click 1 40 50 1
+    # A press that reaches the server before SDL has seen the window mapped again is not
+    # reported, so press until one is: the window must come back to life.
+    for ((tries = 0; tries < 20; tries++)); do
+      xdotool mousemove --window "$window" 40 50 click 1
+      sleep 0.25
+      grep -q '^click 1 40 50$' "$work/probe.out" && break
+    done
+    grep -q '^click 1 40 50$' "$work/probe.out" || fail "no click reported after the window came back"
     xdotool windowunmap --sync "$window"
     "$close_window" "$window" || fail "close_window could not close $window"
     wait_exit "$pid" probe
