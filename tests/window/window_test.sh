@@ -232,9 +232,6 @@ case $case_name in
     wait_window "$pid" probe
     xdotool windowunmap --sync "$window"
     xdotool windowmap --sync "$window"
-    # Unmapping took the keyboard focus away, and an unfocused window waits too: give it back,
-    # as a window manager would on restoring it.
-    timeout 5 xdotool windowfocus --sync "$window" || fail "could not focus $window"
     # A press that reaches the server before SDL has seen the window mapped again is not
     # reported, so press until one is: the window must come back to life.
     for ((tries = 0; tries < 20; tries++)); do
