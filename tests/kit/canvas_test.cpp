@@ -24,6 +24,7 @@
 
 namespace {
 
+using kittest::Hex;
 using kittest::PrintTo;
 using kittest::TempDir;
 
@@ -40,12 +41,6 @@ constexpr kit::Blend kComplement{10, 255};
 
 Pixel Letter(char c) {
   return 0xC00000u | Pixel{static_cast<unsigned char>(c)} << 8 | 0x11u;
-}
-
-std::string Hex(Pixel pixel) {
-  std::ostringstream out;
-  out << "0x" << std::hex << pixel;
-  return out.str();
 }
 
 // A pixel in failure messages: a picture's letter, the background, or the colour value.
@@ -97,20 +92,7 @@ Pixel Complement(Pixel colour) {
 // Compares every pixel of the canvas, naming the first few that differ.
 testing::AssertionResult CanvasIs(const kit::Canvas& canvas,
                                   const std::function<Pixel(int, int)>& want) {
-  std::ostringstream wrongPixels;
-  int wrong = 0;
-  for (int y = 0; y < canvas.height; ++y) {
-    for (int x = 0; x < canvas.width; ++x) {
-      const Pixel got = canvas.At(x, y);
-      const Pixel expected = want(x, y);
-      if (got != expected && ++wrong <= 8) {
-        wrongPixels << "\n  (" << x << ", " << y << ") is " << Describe(got) << ", want "
-                    << Describe(expected);
-      }
-    }
-  }
-  if (wrong == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << wrong << " pixels differ:" << wrongPixels.str();
+  return kittest::CanvasIs(canvas, want, Describe);
 }
 
 testing::AssertionResult CanvasIs(const kit::Canvas& canvas, const Picture& picture) {

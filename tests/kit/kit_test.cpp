@@ -26,6 +26,7 @@
 
 namespace {
 
+using kittest::Hex;
 using kittest::PrintTo;
 using kittest::TempDir;
 
@@ -37,12 +38,6 @@ constexpr const char* kFontFile = "/usr/share/unifont/unifont_jp.hex";
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-std::string Hex(Pixel pixel) {
-  std::ostringstream out;
-  out << "0x" << std::hex << pixel;
-  return out.str();
-}
-
 Pixel Complement(Pixel colour) {
   return ~colour & 0xFFFFFFu;
 }
@@ -53,21 +48,7 @@ const kit::Canvas& Screen() {
 
 // Compares every pixel of the screen, naming the first few that differ.
 testing::AssertionResult ScreenIs(const std::function<Pixel(int, int)>& want) {
-  const kit::Canvas& screen = Screen();
-  std::ostringstream wrongPixels;
-  int wrong = 0;
-  for (int y = 0; y < screen.height; ++y) {
-    for (int x = 0; x < screen.width; ++x) {
-      const Pixel got = screen.At(x, y);
-      const Pixel expected = want(x, y);
-      if (got != expected && ++wrong <= 8) {
-        wrongPixels << "\n  (" << x << ", " << y << ") is " << Hex(got) << ", want "
-                    << Hex(expected);
-      }
-    }
-  }
-  if (wrong == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << wrong << " pixels differ:" << wrongPixels.str();
+  return kittest::CanvasIs(Screen(), want, Hex);
 }
 
 testing::AssertionResult ScreenIsAll(Pixel colour) {

@@ -1,13 +1,20 @@
-// What the kit's tests share: a temporary folder per test, and cases that print by name.
+// What the kit's tests share: a temporary folder per test, whole-canvas comparisons, and
+// cases that print by name.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "kit/canvas.h"
 
 namespace kittest {
 
@@ -33,6 +40,32 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+inline std::string Hex(std::uint32_t pixel) {
+  std::ostringstream out;
+  out << "0x" << std::hex << pixel;
+  return out.str();
+}
+
+// Compares every pixel of the canvas, naming the first few that differ as `describe` tells.
+inline testing::AssertionResult CanvasIs(
+    const kit::Canvas& canvas, const std::function<std::uint32_t(int, int)>& want,
+    const std::function<std::string(std::uint32_t)>& describe) {
+  std::ostringstream wrongPixels;
+  int wrong = 0;
+  for (int y = 0; y < canvas.height; ++y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      const std::uint32_t got = canvas.At(x, y);
+      const std::uint32_t expected = want(x, y);
+      if (got != expected && ++wrong <= 8) {
+        wrongPixels << "\n  (" << x << ", " << y << ") is " << describe(got) << ", want "
+                    << describe(expected);
+      }
+    }
+  }
+  if (wrong == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << wrong << " pixels differ:" << wrongPixels.str();
+}
 
 // Cases print as their names in test output.
 template <typename Case>
