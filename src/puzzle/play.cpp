@@ -55,7 +55,7 @@ void HitTile(GameState& state) {
 }
 
 int FaceImage(const GameState& state, int face) {
-  return face == 0 || face == 1 ? state.images[face] : kit::kNoImage;
+  return face == kBackFace || face == kFrontFace ? state.images[face] : kit::kNoImage;
 }
 
 bool InFlippedBlock(const GameState& state, int c, int r) {
