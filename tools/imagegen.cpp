@@ -414,6 +414,30 @@ struct Lettering {
   std::function<Fill(int character)> fill = [](int) { return kGold; };
 };
 
+// The big words of the logo and the result screens.
+Lettering BannerStyle(int cellHeight, std::function<Fill(int character)> fill) {
+  Lettering style;
+  style.cellWidth = 9;
+  style.cellHeight = cellHeight;
+  style.outline = 5;
+  style.shadowX = 3;
+  style.shadowY = 7;
+  style.fill = std::move(fill);
+  return style;
+}
+
+// The small words of the difficulty labels.
+Lettering LabelStyle(Fill fill) {
+  Lettering style;
+  style.cellWidth = 3;
+  style.cellHeight = 4;
+  style.outline = 2;
+  style.shadowX = 1;
+  style.shadowY = 2;
+  style.fill = [fill](int) { return fill; };
+  return style;
+}
+
 // A bitmap of output pixels.
 struct Mask {
   int width = 0;
@@ -674,14 +698,9 @@ Picture TileFront() {
 
 Picture Logo(const kit::Font& font) {
   Picture pic(680, 180);
-  Lettering style;
-  style.cellWidth = 9;
-  style.cellHeight = 9;
-  style.outline = 5;
-  style.shadowX = 3;
-  style.shadowY = 7;
+  // Quill | moss
+  Lettering style = BannerStyle(9, [](int character) { return character < 5 ? kGold : kMoss; });
   style.solidCounters = true;  // it lies over the moving colour bars of the title
-  style.fill = [](int character) { return character < 5 ? kGold : kMoss; };  // Quill | moss
   DrawWords(pic, font, {"Quillmoss"}, TextSetting{}, style, 340, 88);
   return pic;
 }
@@ -689,14 +708,7 @@ Picture Logo(const kit::Font& font) {
 // One of the three difficulty words, each in its own colour; all three share one cell size.
 Picture DifficultyLabel(const kit::Font& font, const std::string& word, Fill fill) {
   Picture pic(180, 64);
-  Lettering style;
-  style.cellWidth = 3;
-  style.cellHeight = 4;
-  style.outline = 2;
-  style.shadowX = 1;
-  style.shadowY = 2;
-  style.fill = [fill](int) { return fill; };
-  DrawWords(pic, font, {word}, TextSetting{}, style, 90, 31);
+  DrawWords(pic, font, {word}, TextSetting{}, LabelStyle(fill), 90, 31);
   return pic;
 }
 
@@ -707,13 +719,8 @@ void Sparkle(Picture& pic, float x, float y, float radius, Rgba colour) {
 
 Picture Clear(const kit::Font& font) {
   Picture pic(560, 200);
-  Lettering style;
-  style.cellWidth = 9;
-  style.cellHeight = 10;
-  style.outline = 5;
-  style.shadowX = 3;
-  style.shadowY = 7;
-  DrawWords(pic, font, {"CLEAR!"}, TextSetting{}, style, 280, 100);
+  DrawWords(pic, font, {"CLEAR!"}, TextSetting{}, BannerStyle(10, [](int) { return kGold; }), 280,
+            100);
   Sparkle(pic, 30, 40, 20, Hex(0xfff6c8));
   Sparkle(pic, 530, 150, 24, Hex(0xfff6c8));
   Sparkle(pic, 520, 36, 11, Hex(0xd8f0a0));
@@ -723,14 +730,8 @@ Picture Clear(const kit::Font& font) {
 
 Picture Failed(const kit::Font& font) {
   Picture pic(520, 180);
-  Lettering style;
-  style.cellWidth = 9;
-  style.cellHeight = 9;
-  style.outline = 5;
-  style.shadowX = 3;
-  style.shadowY = 7;
-  style.fill = [](int) { return kRust; };
-  DrawWords(pic, font, {"failed"}, TextSetting{}, style, 260, 90);
+  DrawWords(pic, font, {"failed"}, TextSetting{}, BannerStyle(9, [](int) { return kRust; }), 260,
+            90);
   return pic;
 }
 
@@ -762,14 +763,7 @@ Picture Present(const kit::Font& font) {
 
 Picture Training(const kit::Font& font) {
   Picture pic(200, 64);
-  Lettering style;
-  style.cellWidth = 3;
-  style.cellHeight = 4;
-  style.outline = 2;
-  style.shadowX = 1;
-  style.shadowY = 2;
-  style.fill = [](int) { return kMoss; };
-  DrawWords(pic, font, {"training"}, TextSetting{}, style, 100, 31);
+  DrawWords(pic, font, {"training"}, TextSetting{}, LabelStyle(kMoss), 100, 31);
   return pic;
 }
 

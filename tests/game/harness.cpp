@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "kit/canvas.h"
@@ -29,6 +30,11 @@ void WriteFixtureImages() {
 }
 
 }  // namespace
+
+bool SameScramble(const GameState& a, const GameState& b) {
+  return std::memcmp(a.scrambleCol, b.scrambleCol, sizeof a.scrambleCol) == 0 &&
+         std::memcmp(a.scrambleRow, b.scrambleRow, sizeof a.scrambleRow) == 0;
+}
 
 std::vector<unsigned char> SaveBytes() {
   std::ifstream file("save.txt", std::ios::binary);

@@ -21,6 +21,9 @@ inline kit::Colour SlotColour(int slot) {
 }
 inline constexpr int kFixtureImageSide = 20;
 
+// Whether two puzzles were scrambled around the same centres.
+bool SameScramble(const GameState& a, const GameState& b);
+
 // The bytes of save.txt, or what is left of it.
 std::vector<unsigned char> SaveBytes();
 void WriteSaveBytes(const std::vector<unsigned char>& bytes);

@@ -207,8 +207,7 @@ TEST_F(PlayScreen, RetryMakesANewScrambleOfTheSameStage) {
     Click(650, 550);
     EXPECT_EQ(state_.boardSize, 5);
     EXPECT_EQ(state_.scrambles, 3);
-    differs = std::memcmp(state_.scrambleCol, before.scrambleCol, sizeof before.scrambleCol) != 0 ||
-              std::memcmp(state_.scrambleRow, before.scrambleRow, sizeof before.scrambleRow) != 0;
+    differs = !SameScramble(state_, before);
   }
   EXPECT_TRUE(differs);
 }

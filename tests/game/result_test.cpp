@@ -11,9 +11,8 @@ using Bytes = std::vector<unsigned char>;
 using ResultScreen = GameTest;
 
 // The pixel at the centre of an image drawn by the result screens.
-void ExpectImageAt(const GameTest& test, int x, int y, int slot, double scale) {
+void ExpectImageAt(int x, int y, int slot, double scale) {
   const int half = static_cast<int>(kFixtureImageSide * scale / 2);
-  (void)test;
   const kit::Canvas& screen = kit::headless::Screen();
   EXPECT_EQ(screen.At(x, y), SlotColour(slot)) << "centre of slot " << slot;
   EXPECT_EQ(screen.At(x - half + 1, y - half + 1), SlotColour(slot)) << "slot " << slot;
@@ -43,7 +42,7 @@ TEST_F(ResultScreen, ClearScreenDrawsItsImageAndGoesOnFromAnyClick) {
   StartPlaying();
   Solve();
   Frame();
-  ExpectImageAt(*this, 400, 200, clearImage, 0.8);
+  ExpectImageAt(400, 200, clearImage, 0.8);
   EXPECT_EQ(LitPixels(), 16 * 16) << "nothing but the image is drawn";
   Click(5, 595);
   EXPECT_EQ(state_.screen, kPlayScreen);
@@ -58,9 +57,9 @@ TEST_F(ResultScreen, FailedScreenDrawsItsThreeImages) {
   Fail();
   Frame();
   ASSERT_FALSE(state_.cleared);
-  ExpectImageAt(*this, 400, 160, failedImage, 0.85);
-  ExpectImageAt(*this, 250, 400, retryImage, 0.45);
-  ExpectImageAt(*this, 550, 400, titleImage, 0.45);
+  ExpectImageAt(400, 160, failedImage, 0.85);
+  ExpectImageAt(250, 400, retryImage, 0.45);
+  ExpectImageAt(550, 400, titleImage, 0.45);
 }
 
 struct FailedClickCase {
@@ -118,8 +117,7 @@ TEST_F(ResultScreen, RetryDrawsANewScrambleOfTheSameStage) {
     ASSERT_EQ(state_.screen, kPlayScreen);
     EXPECT_EQ(state_.boardSize, 5);
     EXPECT_EQ(state_.scrambles, 3);
-    differs = std::memcmp(state_.scrambleCol, before.scrambleCol, sizeof before.scrambleCol) != 0 ||
-              std::memcmp(state_.scrambleRow, before.scrambleRow, sizeof before.scrambleRow) != 0;
+    differs = !SameScramble(state_, before);
   }
   EXPECT_TRUE(differs);
 }
@@ -167,8 +165,8 @@ TEST_F(ResultScreen, ClearingTheLastStageShowsTheEndingInThatFrame) {
   EXPECT_EQ(state_.boardSize, 5);
   EXPECT_EQ(state_.scrambles, 3);
   EXPECT_EQ(SaveBytes(), (Bytes{5, 7}));
-  ExpectImageAt(*this, 400, 250, thankImage, 0.8);
-  ExpectImageAt(*this, 600, 550, presentImage, 0.5);
+  ExpectImageAt(400, 250, thankImage, 0.8);
+  ExpectImageAt(600, 550, presentImage, 0.5);
   Frames(3);
   EXPECT_EQ(state_.screen, kEndingScreen) << "the same click does not leave the ending";
 
