@@ -38,13 +38,13 @@ check_can_install() {
 update_package_lists() {
   ((packages_updated)) && return
   echo "packages: apt-get update"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -q
   packages_updated=1
 }
 
 install_packages() {
   echo "packages: installing ${*}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "$@"
 }
 
 need_packages() {
