@@ -1,8 +1,5 @@
 // The SDL backend: one window, its mouse and keyboard, and frames shown at the display's pace.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +12,7 @@
 
 #include "backend.h"
 #include "click_log.h"
+#include "folder_lock.h"
 #include "kit.h"
 
 namespace kit::backend {
@@ -30,7 +28,6 @@ struct Window {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_Cursor* cursor = nullptr;
-  int lockFd = -1;
   bool quit = false;
   bool active = true;  // focused and not minimised
   Clock::duration period{};
@@ -46,22 +43,23 @@ Window& State() {
   return state;
 }
 
-// Two copies in one folder would share one save file: the first holds an advisory lock on the
-// folder itself, which the kernel drops when the process ends, so nothing is left behind.
-bool LockWorkingFolder() {
-  Window& state = State();
-  state.lockFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (state.lockFd < 0) return true;  // an unreadable folder cannot hold a save file anyway
-  if (flock(state.lockFd, LOCK_EX | LOCK_NB) == 0) return true;
-  close(state.lockFd);
-  state.lockFd = -1;
-  return false;
-}
-
-void UnlockWorkingFolder() {
-  Window& state = State();
-  if (state.lockFd >= 0) close(state.lockFd);
-  state.lockFd = -1;
+// Two copies in one folder would share one save file: the first holds a lock on the folder.
+// Where no lock can be had at all, the game runs without one rather than refuse to start.
+bool LockFolderAgainstASecondCopy() {
+  std::string reason;
+  switch (LockWorkingFolder(reason)) {
+    case FolderLock::kHeld:
+      return true;
+    case FolderLock::kTaken:
+      return false;
+    case FolderLock::kUnavailable:
+      std::fprintf(stderr,
+                   "quillmoss: cannot lock this folder against a second copy (%s); running "
+                   "without the lock\n",
+                   reason.c_str());
+      return true;
+  }
+  return true;
 }
 
 // Left alone, SDL tries every video driver it has, and some print to stderr as they fail (the
@@ -143,7 +141,7 @@ void Handle(const SDL_Event& event) {
 int Open(int width, int height) {
   Window& state = State();
   state = Window{};
-  if (!LockWorkingFolder()) {
+  if (!LockFolderAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
   }
   if (!ChooseVideoDrivers()) {

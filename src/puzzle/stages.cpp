@@ -1,11 +1,9 @@
 // Stage progression and the save file.
 #include "puzzle/stages.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <utility>
 
-#include <cstdio>
-
+#include "kit/files.h"
 #include "main/shell.h"
 #include "puzzle/board.h"
 
@@ -15,47 +13,27 @@ namespace {
 constexpr int kCountBelowSize = 2;
 constexpr int kCountAboveSize = 2;
 
-// Makes the rename itself last: the folder's entry is flushed too.
-void SyncFolder() {
-  const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  fsync(folder);
-  close(folder);
-}
-
-bool Abandon(std::FILE* file) {
-  if (file != nullptr) std::fclose(file);
-  std::remove(kSaveFileDraft);
-  return false;
-}
+constexpr int kSaveBytes = 2;
 
 }  // namespace
 
-bool ReadSaveFile(int& size, int& count) {
-  std::FILE* file = std::fopen(kSaveFile, "r");
-  if (file == nullptr) return false;
-  size = std::fgetc(file);
-  count = std::fgetc(file);
-  std::fclose(file);
-  return true;
+bool ReadSaveFile(int& size, int& count, kit::FileReadResult* outcome) {
+  unsigned char bytes[kSaveBytes] = {};
+  kit::FileReadResult read = kit::ReadFileStart(kSaveFile, bytes, kSaveBytes);
+  const bool done = read.status == kit::FileRead::kRead;
+  if (done) {
+    // A byte the file lacks reads as -1, as a character read at the end of a file gives it.
+    size = read.bytes > 0 ? bytes[0] : -1;
+    count = read.bytes > 1 ? bytes[1] : -1;
+  }
+  if (outcome != nullptr) *outcome = std::move(read);
+  return done;
 }
 
 bool WriteSaveFileFailingAt(int size, int count, SaveStep failAt) {
-  std::FILE* file = failAt == SaveStep::kCreate ? nullptr : std::fopen(kSaveFileDraft, "w");
-  if (file == nullptr) return false;
-  if (failAt == SaveStep::kWrite || std::fputc(size, file) == EOF ||
-      std::fputc(count, file) == EOF) {
-    return Abandon(file);
-  }
-  if (failAt == SaveStep::kFlush || std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
-    return Abandon(file);
-  }
-  if (std::fclose(file) != 0) return Abandon(nullptr);
-  if (failAt == SaveStep::kRename || std::rename(kSaveFileDraft, kSaveFile) != 0) {
-    return Abandon(nullptr);
-  }
-  SyncFolder();
-  return true;
+  const unsigned char bytes[kSaveBytes] = {static_cast<unsigned char>(size),
+                                           static_cast<unsigned char>(count)};
+  return kit::ReplaceFile(kSaveFile, bytes, kSaveBytes, failAt);
 }
 
 bool WriteSaveFile(int size, int count) {

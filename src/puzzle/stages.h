@@ -1,20 +1,21 @@
 // The order of the stages and the save file that keeps the stage reached between runs.
 #pragma once
 
+#include "kit/files.h"
 #include "main/game.h"
 
 // save.txt holds two raw bytes: the board size, then the scramble count of the stage reached.
 inline constexpr const char* kSaveFile = "save.txt";
 // A new save is written here first and then renamed over the old one, so it is never half
-// written.
+// written: the save's name with the kit's kDraftSuffix.
 inline constexpr const char* kSaveFileDraft = "save.txt.tmp";
 
 inline constexpr int kFirstStageSize = 3;
 inline constexpr int kFirstStageScrambles = 1;
 
 // Reads the two bytes as they are (-1 for a byte the file lacks); false when the file cannot be
-// opened.
-bool ReadSaveFile(int& size, int& count);
+// read. `outcome`, when given, tells a missing file from one that cannot be read, and why.
+bool ReadSaveFile(int& size, int& count, kit::FileReadResult* outcome = nullptr);
 // Puts a new save in place whole; false (the old file untouched) when that cannot be done.
 bool WriteSaveFile(int size, int count);
 
@@ -33,5 +34,5 @@ void AdvanceStage(GameState& state);
 void RecordProgress(const GameState& state);
 
 // The steps of writing a save, for tests that make one of them fail.
-enum class SaveStep { kNone, kCreate, kWrite, kFlush, kRename };
+using SaveStep = kit::ReplaceStep;
 bool WriteSaveFileFailingAt(int size, int count, SaveStep failAt);

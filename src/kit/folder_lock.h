@@ -1,0 +1,19 @@
+// The lock that keeps a second copy of the game out of a working folder, for the backends.
+#pragma once
+
+#include <string>
+
+namespace kit {
+
+enum class FolderLock {
+  kHeld,         // this process holds the folder until UnlockWorkingFolder or its end
+  kTaken,        // another process holds it
+  kUnavailable,  // locking cannot be done here; `reason` says why, in the system's words
+};
+
+// Locks the working folder without waiting. The lock goes with the process, so nothing is
+// left behind by a crash.
+FolderLock LockWorkingFolder(std::string& reason);
+void UnlockWorkingFolder();
+
+}  // namespace kit
