@@ -13,6 +13,7 @@
 #include "cp932.h"
 #include "font.h"
 #include "headless.h"
+#include "places.h"
 #include "png_io.h"
 #include "random.h"
 
@@ -136,6 +137,7 @@ void SetScreenMode(int width, int height, int, int) {
 int Start() {
   KitState& state = State();
   if (state.started) return 0;
+  EnterPlaces();
   if (backend::Open(state.width, state.height) != 0) return -1;
   state.started = true;
   state.canvas = MakeCanvas(state.width, state.height);
@@ -192,7 +194,7 @@ int LoadImage(const char* path, int) {
   KitState& state = State();
   if (path == nullptr || static_cast<int>(state.images.size()) >= kMaxImages) return kNoImage;
   Image image;
-  if (!ReadPngFile(Cp932ToUtf8(path).c_str(), image)) return kNoImage;
+  if (!ReadPngFile(DataPath(Cp932ToUtf8(path)).c_str(), image)) return kNoImage;
   state.images.push_back(std::move(image));
   return static_cast<int>(state.images.size()) - 1;
 }

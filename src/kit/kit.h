@@ -26,7 +26,9 @@ void SetWindowMode(bool windowed);
 // Before Start: the size of the drawing surface; depth and refresh only matter full screen.
 void SetScreenMode(int width, int height, int depth, int refreshRate);
 // 0 once the window is up and every operation below is usable; -1 when there is no display
-// or another copy of the game already runs in this working directory.
+// or another copy of the game already runs in this working directory. An installed game
+// first moves to the player's own data folder, where its save is kept, and reads its images
+// from the installation; when that folder cannot be made it ends the process with status 1.
 int Start();
 // Shuts the kit down and closes the window.
 void End();
@@ -47,8 +49,9 @@ int RandomInt(int n);
 // Packs a colour value.
 Colour ColourOf(int red, int green, int blue);
 
-// Reads and decodes a PNG file at once; the path is in code page 932. The image lives until
-// End. kNoImage when the file is missing, damaged or not a PNG.
+// Reads and decodes a PNG file at once; the path is in code page 932, and a relative one is
+// read from the working folder (an installed game's from its installation). The image lives
+// until End. kNoImage when the file is missing, damaged or not a PNG.
 int LoadImage(const char* path, int flags);
 
 // Fills the whole back buffer with black, whatever the blend mode.

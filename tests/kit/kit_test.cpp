@@ -29,6 +29,7 @@ namespace {
 using kittest::Hex;
 using kittest::PrintTo;
 using kittest::TempDir;
+using kittest::WorkingDirectory;
 
 namespace fs = std::filesystem;
 
@@ -56,22 +57,6 @@ testing::AssertionResult ScreenIsAll(Pixel colour) {
 }
 
 // The game opens its images by paths relative to its working directory.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const fs::path& path) : previous_(fs::current_path()) {
-    fs::current_path(path);
-  }
-  ~WorkingDirectory() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-  }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  fs::path previous_;
-};
-
 // A 3×2 image with opaque, translucent and clear pixels.
 kit::Image SmallImage() {
   kit::Image image;

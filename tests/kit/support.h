@@ -1,5 +1,5 @@
-// What the kit's tests share: a temporary folder per test, whole-canvas comparisons, and
-// cases that print by name.
+// What the kit's tests share: a temporary folder per test, a working folder for a while,
+// whole-canvas comparisons, and cases that print by name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,6 +39,24 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Makes a folder the working folder for as long as it lives.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::filesystem::path& path)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
 };
 
 inline std::string Hex(std::uint32_t pixel) {
