@@ -1,6 +1,7 @@
 // Paints the game's seventeen images (tiles, lettering, buttons, star, room) as PNG files.
 //
-// Usage: imagegen OUTDIR [FONTFILE]   writes OUTDIR/img/*.png
+// Usage: imagegen OUTDIR [FONTFILE]   writes OUTDIR/img/*.png and the desktop icon at each
+//                                     size, OUTDIR/packaging/icons/<size>.png
 //
 // Everything here is deterministic: the only "randomness" is a hash of pixel coordinates and a
 // fixed seed, so running the tool twice gives byte-identical files. Lettering is unifont scaled
@@ -883,6 +884,80 @@ Picture Room() {
   return pic;
 }
 
+// ---- Desktop icon ---------------------------------------------------------------------------
+
+// `src` shrunk to `width` x `height`, each new pixel the average of the area it covers.
+Picture Shrink(const Picture& src, int width, int height) {
+  Picture out(width, height);
+  const float sx = static_cast<float>(src.width) / static_cast<float>(width);
+  const float sy = static_cast<float>(src.height) / static_cast<float>(height);
+  for (int y = 0; y < height; ++y) {
+    const float y0 = static_cast<float>(y) * sy, y1 = y0 + sy;
+    for (int x = 0; x < width; ++x) {
+      const float x0 = static_cast<float>(x) * sx, x1 = x0 + sx;
+      Rgba sum{0, 0, 0, 0};
+      for (int v = static_cast<int>(y0); v < src.height && static_cast<float>(v) < y1; ++v) {
+        const float wy =
+            std::min(y1, static_cast<float>(v + 1)) - std::max(y0, static_cast<float>(v));
+        for (int u = static_cast<int>(x0); u < src.width && static_cast<float>(u) < x1; ++u) {
+          const float w =
+              wy * (std::min(x1, static_cast<float>(u + 1)) - std::max(x0, static_cast<float>(u)));
+          const Rgba& p = src.px[static_cast<std::size_t>(v * src.width + u)];
+          sum = {sum.r + p.r * w, sum.g + p.g * w, sum.b + p.b * w, sum.a + p.a * w};
+        }
+      }
+      const float area = sx * sy;
+      out.px[static_cast<std::size_t>(y * width + x)] = {sum.r / area, sum.g / area, sum.b / area,
+                                                         sum.a / area};
+    }
+  }
+  return out;
+}
+
+// Lays a picture over another with its top-left corner at (left, top).
+void Paste(Picture& pic, const Picture& piece, int left, int top) {
+  for (int y = 0; y < piece.height; ++y) {
+    for (int x = 0; x < piece.width; ++x) {
+      const Rgba& p = piece.px[static_cast<std::size_t>(y * piece.width + x)];
+      if (p.a <= 0.0f) continue;
+      pic.Blend(left + x, top + y, {p.r / p.a, p.g / p.a, p.b / p.a, 1.0f}, p.a);
+    }
+  }
+}
+
+// The icon at full size: the game's board in its wooden frame, two tiles up and two down,
+// one of them caught in the middle of its flip, narrowed as the game draws it.
+constexpr int kIconTiles = 2;
+constexpr int kIconBorder = 36;
+constexpr int kIconSize = kIconTiles * kTile + 2 * kIconBorder;
+
+Picture IconPicture() {
+  Picture pic(kIconSize, kIconSize);
+  const float far = static_cast<float>(kIconSize);
+  const Field frame = RoundRect(6, 4, far - 6, far - 12, 34);
+  FillShape(pic, Shift(Grow(frame, 2), 0, 6), Solid(kShadow));
+  FillShape(pic, Grow(frame, 2), Solid(kInk));
+  const Shader wood = [](float x, float y) {
+    const float grain = ValueNoise(x * 0.15f, y * 0.15f, 1.6f, 31);
+    return Mix(Hex(0x6b4220), Hex(0x8c5a2c), Clamp01(grain - 0.2f));
+  };
+  FillShape(pic, frame, Raised(frame, wood, Hex(0xd9a35c), Hex(0x2e1a0a), 7));
+  const float inner = static_cast<float>(kIconBorder);
+  FillShape(pic, RoundRect(inner - 8, inner - 10, far - inner + 8, far - inner - 2, 6),
+            Solid(Hex(0xe6b85a)));
+  FillShape(pic, RoundRect(inner - 4, inner - 6, far - inner + 4, far - inner + 2, 4), Solid(kGap));
+
+  const Picture front = TileFront();
+  const Picture back = TileBack();
+  const Picture turning = Shrink(back, kTile * 2 / 5, kTile);
+  const int top = kIconBorder - 4;
+  Paste(pic, front, kIconBorder, top);
+  Paste(pic, turning, kIconBorder + kTile + (kTile - turning.width) / 2, top);
+  Paste(pic, back, kIconBorder, top + kTile);
+  Paste(pic, front, kIconBorder + kTile, top + kTile);
+  return pic;
+}
+
 // ---- Output -------------------------------------------------------------------------------
 
 bool Write(const std::filesystem::path& dir, const std::string& name, const Picture& pic) {
@@ -936,5 +1011,12 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "continue.png", Button(font, 480, 180, "continue", kMossPlate, 5, 6, menu));
   ok &= Write(dir, "newstory.png", Button(font, 480, 180, "new story", kAmberPlate, 5, 6, menu));
   ok &= Write(dir, "hosi.png", Star());
+
+  const std::filesystem::path icons = std::filesystem::path(argv[1]) / "packaging" / "icons";
+  std::filesystem::create_directories(icons, error);
+  const Picture icon = IconPicture();
+  for (int size : {48, 64, 128, 256}) {
+    ok &= Write(icons, std::to_string(size) + ".png", Shrink(icon, size, size));
+  }
   return ok ? 0 : 1;
 }

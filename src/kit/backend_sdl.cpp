@@ -79,6 +79,13 @@ bool ChooseVideoDrivers() {
   return true;
 }
 
+// The desktop matches a window to its menu entry, and so to its name and icon, by the window's
+// class (X11) or application id (Wayland): both carry the entry's name, unless already chosen.
+void NameWindowsAfterTheMenuEntry() {
+  setenv("SDL_VIDEO_X11_WMCLASS", QUILLMOSS_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILLMOSS_APP_ID, 0);
+}
+
 bool RealDisplay() {
   // Without a display SDL quietly falls back to drivers that show nothing.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -153,6 +160,7 @@ int Open(int width, int height) {
   // keeps the display's pace itself.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  NameWindowsAfterTheMenuEntry();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quillmoss: cannot open a display: %s\n", SDL_GetError());
     UnlockWorkingFolder();
