@@ -3,7 +3,9 @@
 # asan and release presets, and runs
 #   - every test of the asan build (unit, headless end-to-end and real-window tests, all under
 #     the address and undefined-behaviour sanitizers), then
-#   - the real-window tests again on the release build: the game as ./run.sh builds it.
+#   - the real-window tests again on the release build: the game as ./run.sh builds it;
+#   - the installation tests on the release build: menu entry, metadata, Debian package,
+#     lintian, and the installed game in a real window.
 # The real-window tests run on an Xvfb display of their own, started here and stopped on exit,
 # so they never touch the desktop this is run from. Exits non-zero when any test fails.
 set -euo pipefail
@@ -53,4 +55,12 @@ echo "test.sh: real-window tests on Xvfb display $DISPLAY"
 status=0
 ctest --preset asan -j"$jobs" --timeout 300 --no-tests=error || status=1
 ctest --preset release -L window --timeout 300 --no-tests=error || status=1
+
+# ---- Installing --------------------------------------------------------------------------------
+# The release build as a player installs it: the desktop entry and AppStream metadata through
+# their validators, the files of an install and of the Debian package, lintian on the package,
+# and the installed game in a real window on the Xvfb display above (label install).
+need_packages lintian appstream desktop-file-utils dpkg-dev man-db
+ctest --preset release -L install --timeout 300 --no-tests=error || status=1
+
 exit "$status"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One case of the real-window tests, run by ctest:
-#   window_test.sh CASE PROBE CLOSE_WINDOW GAME IMG_DIR
+#   window_test.sh CASE PROBE CLOSE_WINDOW GAME IMG_DIR [BUILD_DIR]
+# (the Installed* cases install BUILD_DIR into a temporary prefix and run the game from there).
 # Exit 0 when the case holds, 1 when it does not, 77 when it cannot run here (no display,
 # no xdotool or import). Every wait is bounded, so a broken run fails instead of hanging.
 set -uo pipefail
@@ -10,6 +11,7 @@ probe=$2
 close_window=$3
 game=$4
 img_dir=$5
+build_dir=${6:-}
 
 readonly kWidth=800
 readonly kHeight=600
@@ -185,6 +187,42 @@ click() {
   expect_pixels "${points[@]}"
 }
 
+# ---- The installed game ---------------------------------------------------------------------
+
+readonly kAppId=io.github.quillmoss.Quillmoss
+readonly kRoomSide=600 # img/heya.png, drawn at its own size at the top left of the play screen
+
+# files_under FOLDER: every file and folder under FOLDER with its size and change time.
+files_under() {
+  (cd "$1" && find . -printf '%p %s %C@\n' | LC_ALL=C sort)
+}
+
+# install_game: installs the build into $work/prefix; sets `installed` to its program and
+# `prefix_files` to what the prefix holds.
+install_game() {
+  [[ -n $build_dir ]] || fail "no build folder to install from"
+  cmake --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$work/install.log")"
+  installed=$work/prefix/bin/quillmoss
+  [[ -x $installed ]] || fail "the installation has no bin/quillmoss"
+  prefix_files=$(files_under "$work/prefix")
+}
+
+# expect_untouched_install: nothing in the prefix was added, removed or changed.
+expect_untouched_install() {
+  local now
+  now=$(files_under "$work/prefix")
+  [[ $now == "$prefix_files" ]] ||
+    fail "the installation changed: $(diff <(echo "$prefix_files") <(echo "$now") | grep '^[<>]')"
+}
+
+# expect_save FILE: FILE holds the first stage, 03 01.
+expect_save() {
+  local bytes
+  bytes=$(od -An -tx1 "$1" 2>&1 | tr -d ' \n')
+  [[ $bytes == 0301 ]] || fail "$1 does not hold 03 01: $bytes"
+}
+
 for program in "$probe" "$close_window" "$game"; do
   [[ -x $program ]] || fail "no program $program; build the tests first"
 done
@@ -311,6 +349,80 @@ case $case_name in
     ((status == 0)) || fail "the game ended with status $status on Escape"
     [[ $(od -An -tx1 "$work/save.txt" | tr -d ' \n') == 0301 ]] ||
       fail "save.txt changed on the way out: $(od -An -tx1 "$work/save.txt")"
+    ;;
+
+  InstalledGamePlaysAnywhereAndSavesInThePlayersFolder)
+    # Started from a folder of its own, as from the menu: the images come from the
+    # installation, the save goes to the player's data folder, made on this first run.
+    need_display
+    install_game
+    mkdir "$work/cwd"
+    XDG_DATA_HOME=$work/data start game "$work/cwd" "$installed"
+    wait_window "$pid" game
+    xdotool search --classname "^${kAppId//./\\.}\$" | grep -qxF "$window" ||
+      fail "the window's class is not $kAppId, so the desktop cannot match it to its entry"
+    # Continue: the play screen shows the installed room image, pixel for pixel, around the board.
+    convert "$work/prefix/share/quillmoss/img/heya.png" -depth 8 "rgb:$work/room.rgb"
+    room=()
+    for point in "5 5" "595 300" "300 595" "15 580"; do
+      read -r x y <<<"$point"
+      room+=("$x $y $(od -An -tx1 -v -j $(((y * kRoomSide + x) * 3)) -N3 "$work/room.rgb" | tr -d ' \n')")
+    done
+    xdotool mousemove --window "$window" 200 450 click 1
+    expect_pixels "${room[@]}"
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the installed game ended with status $status on Escape"
+    expect_save "$work/data/quillmoss/save.txt"
+    [[ -z $(ls -A "$work/cwd") ]] || fail "the game wrote into its working folder: $(ls -A "$work/cwd")"
+    expect_untouched_install
+    ;;
+
+  InstalledGameWithoutASaveFolderEndsWithStatusOne)
+    # The data folder is a file. Without a display at all: status 1, not the -1 of a missing
+    # display, shows the folder is made before anything is shown.
+    install_game
+    mkdir "$work/cwd"
+    echo "not a folder" >"$work/data"
+    (cd "$work/cwd" && exec env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$work/data" \
+      "$installed" >"$work/game.out" 2>"$work/game.err") &
+    started+=("$!")
+    wait_exit "$!" game
+    ((status == 1)) || fail "ended with status $status, not 1: $(cat "$work/game.err")"
+    expect_one_line "$work/game.err"
+    want="quillmoss: cannot create the save folder $work/data/quillmoss: Not a directory"
+    [[ $(cat "$work/game.err") == "$want" ]] || fail "said '$(cat "$work/game.err")', not '$want'"
+    [[ ! -s $work/game.out ]] || fail "wrote to stdout: $(cat "$work/game.out")"
+    [[ -z $(ls -A "$work/cwd") ]] || fail "the game wrote into its working folder: $(ls -A "$work/cwd")"
+    [[ $(cat "$work/data") == "not a folder" ]] || fail "the file in the way was changed"
+    expect_untouched_install
+    ;;
+
+  InstalledGameRefusesASecondCopyForTheSameSaveFolder)
+    # One copy per save: the same player from another folder is refused, another player
+    # (another data folder) from the very same folder plays beside the first.
+    need_display
+    install_game
+    mkdir "$work/a" "$work/b"
+    XDG_DATA_HOME=$work/ann start ann "$work/a" "$installed"
+    ann=$pid
+    wait_window "$ann" ann
+    ann_window=$window
+    XDG_DATA_HOME=$work/ann start again "$work/b" "$installed"
+    wait_exit "$pid" again
+    ((status == 255)) || fail "a second copy for the same save folder ended with status $status, not 255"
+    expect_one_line "$work/again.err"
+    XDG_DATA_HOME=$work/bob start bob "$work/a" "$installed"
+    bob=$pid
+    wait_window "$bob" bob
+    declare -A windows=([ann]=$ann_window [bob]=$window)
+    for player in ann bob; do
+      "$close_window" "${windows[$player]}" || fail "close_window could not close $player's window"
+      wait_exit "${!player}" "$player"
+      ((status == 0)) || fail "$player's game ended with status $status on closing its window"
+      expect_save "$work/$player/quillmoss/save.txt"
+    done
+    [[ -z $(ls -A "$work/a")$(ls -A "$work/b") ]] || fail "a game wrote into its working folder"
+    expect_untouched_install
     ;;
 
   *)
