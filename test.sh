@@ -13,7 +13,8 @@ cd "$(dirname "$(readlink -f "$0")")"
 source .ci/packages.sh
 
 need_packages build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev unifont \
-  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick libx11-dev clang
+  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick libx11-dev clang \
+  x11-xserver-utils weston
 # libFuzzer's runtime, where the distribution packs it apart from clang.
 want_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
@@ -50,6 +51,8 @@ fi
 DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
 export DISPLAY
 unset WAYLAND_DISPLAY
+# Every real-window case can run here, so none may skip itself.
+export QUILLMOSS_WINDOW_TESTS=required
 echo "test.sh: real-window tests on Xvfb display $DISPLAY"
 
 status=0

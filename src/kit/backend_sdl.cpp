@@ -1,5 +1,6 @@
 // The SDL backend: one window, its mouse and keyboard, and frames shown at the display's pace.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "click_log.h"
 #include "folder_lock.h"
 #include "kit.h"
+#include "scale.h"
 
 namespace kit::backend {
 namespace {
@@ -29,7 +31,9 @@ struct Window {
   SDL_Texture* texture = nullptr;
   SDL_Cursor* cursor = nullptr;
   bool quit = false;
-  bool active = true;  // focused and not minimised
+  bool active = true;   // focused and not minimised
+  bool mapped = false;  // shown at last once the first frame is ready
+  int factor = 1;       // window units per game pixel along each side, as presses arrive
   Clock::duration period{};
   Clock::time_point nextFrame{};
   // The frame last sent to the window, and whether the window has lost it since (uncovered,
@@ -137,10 +141,34 @@ void Handle(const SDL_Event& event) {
                          : event.button.button == SDL_BUTTON_RIGHT  ? kButtonRight
                          : event.button.button == SDL_BUTTON_MIDDLE ? kButtonMiddle
                                                                     : 0;
-      if (button != 0) LogPress(button, event.button.x, event.button.y);
+      if (button != 0) {
+        LogPress(button, ToGamePixel(event.button.x, state.factor),
+                 ToGamePixel(event.button.y, state.factor));
+      }
       break;
     }
   }
+}
+
+// On X11 the window itself is enlarged by the whole factor the desktop's scale allows and the
+// screen's usable area holds. (On Wayland the compositor gives the window a buffer at its
+// output's scale, SDL_WINDOW_ALLOW_HIGHDPI, and presses arrive in the game's own units.)
+void FitToDesktopScale(int width, int height) {
+  Window& state = State();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(state.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  const int desktop =
+      DesktopScale(std::getenv("GDK_SCALE"), XResourceManagerString(info.info.x11.display));
+  SDL_Rect usable;
+  if (desktop == 1 ||
+      SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(state.window), &usable) != 0) {
+    return;
+  }
+  const int factor = ChooseScale(desktop, width, height, usable.w, usable.h);
+  if (factor == 1) return;
+  SDL_SetWindowSize(state.window, width * factor, height * factor);
+  SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 }  // namespace
@@ -167,14 +195,21 @@ int Open(int width, int height) {
     return -1;
   }
   if (!RealDisplay()) return Fail("cannot open a display (is DISPLAY set?)");
+  // Hidden until the first frame is ready (Present), so the window never shows empty.
   state.window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, SDL_WINDOW_SHOWN);
+                                  height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (state.window == nullptr) return Fail(SDL_GetError());
+  FitToDesktopScale(width, height);
+  int windowWidth = width, windowHeight = height;
+  SDL_GetWindowSize(state.window, &windowWidth, &windowHeight);
+  state.factor = windowWidth / width > 1 ? windowWidth / width : 1;
   state.renderer = SDL_CreateRenderer(state.window, -1, 0);
   if (state.renderer == nullptr) return Fail(SDL_GetError());
   state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
   if (state.texture == nullptr) return Fail(SDL_GetError());
+  // Enlarged, every game pixel is a solid block: never filtered.
+  SDL_SetTextureScaleMode(state.texture, SDL_ScaleModeNearest);
   state.cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   if (state.cursor != nullptr) SDL_SetCursor(state.cursor);
   SDL_ShowCursor(SDL_ENABLE);
@@ -209,7 +244,7 @@ int Pump() {
   while (SDL_PollEvent(&event)) Handle(event);
   // In the background the whole game stands still: wait here, without spinning, for the window
   // to come back or to be closed.
-  while (!state.active && !state.quit) {
+  while (state.mapped && !state.active && !state.quit) {
     if (SDL_WaitEvent(&event)) Handle(event);
     if (state.active) state.nextFrame = Clock::now();
   }
@@ -228,6 +263,11 @@ void Present(const Canvas& canvas) {
   // Most frames of a screen at rest are the one already on show. Sending the window a frame
   // costs far more than comparing it, so an unchanged one is not sent; the pace is kept all
   // the same.
+  if (!state.mapped) {
+    SDL_ShowWindow(state.window);  // on X11 this returns once the window is mapped
+    state.mapped = true;
+    state.stale = true;
+  }
   const bool unchanged = !state.stale && state.shown == canvas.pixels;
   if (!unchanged) {
     SDL_UpdateTexture(state.texture, nullptr, canvas.pixels.data(),

@@ -1,11 +1,16 @@
 // A bare program on the SDL kit: it shows what it was clicked with and where, so that a test
 // driving a real X display can check the window's events and pixels from outside.
 //
-// At start the screen shows four quadrants. Each press prints "click B X Y" once the frame that
-// shows it is on screen, then the whole screen takes the background of that press's number and
-// a box in the button's colour covers PX <= x < PX + kMark, PY <= y < PY + kMark.
-// window_test.sh keeps the same tables.
+// At start the screen shows four quadrants, the top-left one holding a checkerboard of single
+// pixels (kChecker) that any blur or misplaced row of an enlarged window would spoil. Each press
+// prints "click B X Y" once the frame that shows it is on screen, then the whole screen takes the
+// background of that press's number and a box in the button's colour covers PX <= x < PX + kMark,
+// PY <= y < PY + kMark. window_test.sh keeps the same tables.
+//
+// With the argument "wait" the probe prints "started" once the kit has started, then reads a
+// line from its input before it draws its first frame.
 #include <cstdio>
+#include <cstring>
 
 #include "kit/kit.h"
 
@@ -14,6 +19,12 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kMark = 12;
+
+// The checkerboard: black and white single pixels, white where x + y is even.
+struct Area {
+  int x1, y1, x2, y2;
+};
+constexpr Area kChecker = {40, 40, 72, 64};
 
 // Top-left, top-right, bottom-left, bottom-right.
 constexpr kit::Colour kQuadrants[4] = {0xC81E1E, 0x1EC81E, 0x1E1EC8, 0xC8C81E};
@@ -47,6 +58,11 @@ void Draw(const Picture& picture) {
     kit::DrawBox(halfW, 0, kWidth, halfH, kQuadrants[1], true);
     kit::DrawBox(0, halfH, halfW, kHeight, kQuadrants[2], true);
     kit::DrawBox(halfW, halfH, kWidth, kHeight, kQuadrants[3], true);
+    for (int y = kChecker.y1; y < kChecker.y2; ++y) {
+      for (int x = kChecker.x1; x < kChecker.x2; ++x) {
+        kit::DrawBox(x, y, x + 1, y + 1, (x + y) % 2 == 0 ? 0xFFFFFF : 0x000000, true);
+      }
+    }
     return;
   }
   kit::DrawBox(0, 0, kWidth, kHeight, kBackgrounds[picture.presses % 4], true);
@@ -56,10 +72,15 @@ void Draw(const Picture& picture) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   kit::SetWindowMode(true);
   kit::SetScreenMode(kWidth, kHeight, 16, 60);
   if (kit::Start() != 0) return -1;
+  if (argc > 1 && std::strcmp(argv[1], "wait") == 0) {
+    std::printf("started\n");
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != EOF && c != '\n';) c = std::getchar();
+  }
   kit::SetDrawTarget(kit::kBackBuffer);
 
   Picture picture;

@@ -3,7 +3,10 @@
 #   window_test.sh CASE PROBE CLOSE_WINDOW GAME IMG_DIR [BUILD_DIR]
 # (the Installed* cases install BUILD_DIR into a temporary prefix and run the game from there).
 # Exit 0 when the case holds, 1 when it does not, 77 when it cannot run here (no display,
-# no xdotool or import). Every wait is bounded, so a broken run fails instead of hanging.
+# no xdotool or import); with QUILLMOSS_WINDOW_TESTS=required (test.sh, which provides all of
+# them) a case that cannot run fails instead. Every wait is bounded, so a broken run fails
+# instead of hanging. Some cases start displays of their own (an Xvfb with its own screen size
+# and desktop scale, a weston compositor in it), stopped when the case ends.
 set -uo pipefail
 
 case_name=$1
@@ -12,26 +15,39 @@ close_window=$3
 game=$4
 img_dir=$5
 build_dir=${6:-}
+tools=$(dirname "$close_window") # grab_window and scaled_frame are built beside it
 
 readonly kWidth=800
 readonly kHeight=600
 readonly kWaitSeconds=15
+# A 200 % desktop: X11 publishes it as this Xft.dpi, and shows the game twice as large on a
+# screen that holds 1600×1200, as 1× on one that does not.
+readonly kDoubleDpi=192
+readonly kRoomyScreen=1920x1440
+readonly kSmallScreen=1024x768
 
 # The probe's tables (window_probe.cpp).
 readonly kQuadrants=(c81e1e 1ec81e 1e1ec8 c8c81e)
 readonly kBackgrounds=(203040 402030 304020 505050)
 readonly kMarkSide=12
+readonly kChecker=(40 40 72 64) # x1 y1 x2 y2; white where x + y is even
 declare -A kMarks=([1]=ffffff [2]=ff8000 [4]=00ffff)
 
 work=$(mktemp -d /tmp/quillmoss-window-XXXXXX)
 started=()      # pids of the programs this case started
 escape_down=0   # whether this case holds Escape down on the display
 failed=0
+# The size of the window's client area in screenshots, and its pixels per game pixel.
+shot_width=$kWidth
+shot_height=$kHeight
+factor=1
 
 cleanup() {
   if ((escape_down)); then xdotool keyup Escape 2>/dev/null; fi
-  local pid tries
-  for pid in "${started[@]}"; do
+  local pid tries i
+  # Last started first: the programs before the displays they run on.
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    pid=${started[i]}
     kill -0 "$pid" 2>/dev/null || continue
     kill "$pid" 2>/dev/null
     tries=20
@@ -54,8 +70,16 @@ fail() {
 }
 
 skip() {
+  [[ ${QUILLMOSS_WINDOW_TESTS:-} == required ]] && fail "cannot run: $*"
   echo "SKIPPED: $*"
   exit 77
+}
+
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
 }
 
 need_display() {
@@ -113,16 +137,17 @@ wait_line() {
 # screenshot FILE: the window's client area as raw 8-bit RGB, row by row.
 screenshot() {
   local file=$1
-  import -silent -window "$window" -depth 8 "rgb:$file" 2>"$work/import.err" ||
-    fail "import could not capture the window: $(cat "$work/import.err")"
+  "$tools/grab_window" "$window" "$file" >/dev/null 2>"$work/grab.err" ||
+    fail "could not capture the window: $(cat "$work/grab.err")"
   local size
   size=$(stat -c %s "$file")
-  ((size == kWidth * kHeight * 3)) || fail "the screenshot holds $size bytes, not ${kWidth}x${kHeight} RGB"
+  ((size == shot_width * shot_height * 3)) ||
+    fail "the screenshot holds $size bytes, not ${shot_width}x${shot_height} RGB"
 }
 
 # pixel FILE X Y: the colour at (X, Y) as six lower-case hex digits.
 pixel() {
-  od -An -tx1 -v -j $((($3 * kWidth + $2) * 3)) -N3 "$1" | tr -d ' \n'
+  od -An -tx1 -v -j $((($3 * shot_width + $2) * 3)) -N3 "$1" | tr -d ' \n'
 }
 
 # expect_pixels "X Y RRGGBB" ...: the window shows these colours at these points. The frame
@@ -164,12 +189,13 @@ expect_one_line() {
     fail "expected one line of reason in $file, got $lines: $(cat "$file")"
 }
 
-# click XBUTTON X Y KITBUTTON: presses the X button at the client point (X, Y), then checks the
-# probe's report and its picture after this many presses.
+# click XBUTTON X Y KITBUTTON [GX GY]: presses the X button at the client point (X, Y), which
+# shows the game pixel (GX, GY) (the same point unless given), then checks the probe's report
+# and its picture after this many presses.
 presses=0
 click() {
-  local xbutton=$1 x=$2 y=$3 kit_button=$4
-  xdotool mousemove --window "$window" "$x" "$y" click "$xbutton"
+  local xbutton=$1 wx=$2 wy=$3 kit_button=$4 x=${5:-$2} y=${6:-$3}
+  xdotool mousemove --window "$window" "$wx" "$wy" click "$xbutton"
   presses=$((presses + 1))
   wait_line "$work/probe.out" "click $kit_button $x $y"
   local background=${kBackgrounds[presses % 4]} mark=${kMarks[$kit_button]}
@@ -184,7 +210,148 @@ click() {
   else
     points+=("0 0 $background")
   fi
-  expect_pixels "${points[@]}"
+  expect_game_pixels "${points[@]}"
+}
+
+# expect_game_pixels "X Y COLOUR" ...: expect_pixels at game pixels, whatever the window's scale
+# (the top-left window pixel of each one's block).
+expect_game_pixels() {
+  local point x y colour scaled=()
+  for point in "$@"; do
+    read -r x y colour <<<"$point"
+    scaled+=("$((x * factor)) $((y * factor)) $colour")
+  done
+  expect_pixels "${scaled[@]}"
+}
+
+# own_display SIZE [DPI]: an Xvfb of this case alone with a screen of SIZE (WxH), Xft.dpi set to
+# DPI when given, made DISPLAY; sets `xvfb`. Any earlier one of this case is stopped.
+xvfb=
+own_display() {
+  local size=$1 dpi=${2:-} file="$work/display" tries=$((kWaitSeconds * 10))
+  need_tools Xvfb xrdb xdotool
+  [[ -n $xvfb ]] && stop "$xvfb"
+  rm -f "$file"
+  Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$file" 2>"$work/xvfb.err" &
+  xvfb=$!
+  started+=("$xvfb")
+  until [[ -s $file ]]; do
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+    ((tries-- > 0)) || fail "Xvfb did not start within ${kWaitSeconds}s"
+    sleep 0.1
+  done
+  export DISPLAY=":$(tr -d '[:space:]' <"$file")"
+  if [[ -n $dpi ]]; then
+    echo "Xft.dpi: $dpi" | xrdb -load - || fail "xrdb could not load Xft.dpi"
+  fi
+}
+
+# stop PID: ends a program this case started and waits for it.
+stop() {
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
+# expect_client_size W H: the window's client area is W×H; screenshots are taken at that size.
+expect_client_size() {
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [[ $WIDTH == "$1" && $HEIGHT == "$2" ]] ||
+    fail "the window's client area is ${WIDTH}x${HEIGHT}, not $1x$2"
+  shot_width=$1
+  shot_height=$2
+}
+
+# expect_probe_picture: the probe's first picture is on show (its quadrants' far corners and
+# the first and last pixels of the checkerboard).
+expect_probe_picture() {
+  expect_game_pixels "0 0 ${kQuadrants[0]}" "$((kWidth - 1)) $((kHeight - 1)) ${kQuadrants[3]}" \
+    "${kChecker[0]} ${kChecker[1]} ffffff" "$((kChecker[2] - 1)) ${kChecker[1]} 000000"
+}
+
+# expect_blocks BIG: in the screenshot BIG (twice the game's size) every game pixel is a 2×2
+# block of one colour. Its top-left pixels, every second one, are left in $work/half.rgb.
+expect_blocks() {
+  "$tools/scaled_frame" "$1" "$kWidth" "$kHeight" 2 "$work/half.rgb" 2>"$work/blocks.err" ||
+    fail "the enlarged window is not made of 2x2 blocks ($1): $(cat "$work/blocks.err")"
+}
+
+# expect_doubled BIG SMALL: BIG is SMALL (a screenshot at the game's size) with every pixel a
+# 2×2 block.
+expect_doubled() {
+  expect_blocks "$1"
+  cmp -s "$work/half.rgb" "$2" ||
+    fail "every second pixel of the enlarged window differs from the 1x frame ($1, $2)"
+}
+
+# board_at_rest FILE [OTHER]: waits until the window shows the play screen at rest (every
+# tile's centre one of the two faces, the same in two screenshots in a row, and different from
+# the screenshot OTHER when given), and leaves that screenshot in FILE.
+readonly kFaces=(28502b fff2c8)
+board_at_rest() {
+  local file=$1 other=${2:-} tries=$((kWaitSeconds * 5)) last="$work/last.rgb" centre x y colour
+  rm -f "$last"
+  while ((tries-- > 0)); do
+    sleep 0.2
+    screenshot "$file"
+    local faces=1
+    for centre in "${centres[@]}"; do
+      read -r x y _ <<<"$centre"
+      colour=$(pixel "$file" $((factor * x)) $((factor * y)))
+      [[ $colour == "${kFaces[0]}" || $colour == "${kFaces[1]}" ]] || faces=0
+    done
+    if ((faces)) && cmp -s "$file" "$last" && { [[ -z $other ]] || ! cmp -s "$file" "$other"; }; then
+      return
+    fi
+    cp "$file" "$last"
+  done
+  fail "the board did not come to rest within ${kWaitSeconds}s"
+}
+
+# start_weston [OPTION...]: (again) a weston on the display, in a window that is its one
+# output, 800×600 at scale 2 (1600×1200 pixels), with a kiosk shell that fills the output
+# with the one client; its socket is "quillmoss" in $work/xdg. Sets `window` to that X window
+# and the scale factor to 2.
+weston=
+start_weston() {
+  [[ -n $weston ]] && stop "$weston"
+  rm -f "$work/xdg/quillmoss"
+  XDG_RUNTIME_DIR="$work/xdg" weston --backend=x11-backend.so --shell=kiosk-shell.so \
+    --no-config --socket=quillmoss --width="$kWidth" --height="$kHeight" --scale=2 "$@" \
+    >"$work/weston.log" 2>&1 &
+  weston=$!
+  started+=("$weston")
+  local tries=$((kWaitSeconds * 10))
+  window=
+  until [[ -S $work/xdg/quillmoss && -n $window ]]; do
+    kill -0 "$weston" 2>/dev/null || fail "weston did not start: $(cat "$work/weston.log")"
+    ((tries-- > 0)) || fail "weston did not start within ${kWaitSeconds}s"
+    sleep 0.1
+    window=$(xdotool search --pid "$weston" --class '^weston' 2>/dev/null | head -n 1)
+  done
+  factor=2
+}
+
+# wayland_probe: starts the probe as a client of that weston, knowing nothing of the X display;
+# sets `pid`.
+wayland_probe() {
+  (cd "$work" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY=quillmoss \
+    "$probe" >"$work/probe.out" 2>"$work/probe.err") &
+  pid=$!
+  started+=("$pid")
+}
+
+# probe_reference FILE: the probe's first picture at 1× on the current display, as the game
+# shows it on a 100 % desktop; the probe is closed afterwards.
+probe_reference() {
+  start reference "$work" "$probe"
+  wait_window "$pid" reference
+  expect_client_size "$kWidth" "$kHeight"
+  expect_probe_picture
+  screenshot "$1"
+  "$close_window" "$window" || fail "close_window could not close $window"
+  wait_exit "$pid" reference
+  ((status == 0)) || fail "the probe ended with status $status on closing its window"
 }
 
 # ---- The installed game ---------------------------------------------------------------------
@@ -423,6 +590,123 @@ case $case_name in
     done
     [[ -z $(ls -A "$work/a")$(ls -A "$work/b") ]] || fail "a game wrote into its working folder"
     expect_untouched_install
+    ;;
+
+  ProbeIsDoubledOnA200PercentDesktopWhereTheScreenHoldsIt)
+    # 1600×1200 does not fit a 1024×768 screen: 1× there, although the desktop asks for 2×.
+    own_display "$kSmallScreen" "$kDoubleDpi"
+    probe_reference "$work/one.rgb"
+    own_display "$kRoomyScreen" "$kDoubleDpi"
+    start probe "$work" "$probe"
+    wait_window "$pid" probe
+    factor=2
+    expect_client_size 1600 1200
+    expect_probe_picture
+    screenshot "$work/two.rgb"
+    expect_doubled "$work/two.rgb" "$work/one.rgb"
+    # A press anywhere in a game pixel's 2×2 block is that pixel: window (201, 241) is the
+    # bottom-right of (100, 120)'s block, (600, 400) the top-left of (300, 200)'s.
+    click 1 201 241 1 100 120
+    click 3 600 400 2 300 200
+    click 2 1 0 4 0 0
+    click 1 1575 1175 1 787 587
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    # GDK_SCALE asks for 2× just as well, without the resource.
+    xrdb -remove || fail "xrdb could not remove the resources"
+    GDK_SCALE=2 start scaled "$work" "$probe"
+    wait_window "$pid" scaled
+    expect_client_size 1600 1200
+    "$close_window" "$window" || fail "close_window could not close $window"
+    wait_exit "$pid" scaled
+    ((status == 0)) || fail "the probe ended with status $status on closing its window"
+    ;;
+
+  GameIsDoubledAndAPressTurnsTheBlockOfTheTileUnderIt)
+    own_display "$kRoomyScreen" "$kDoubleDpi"
+    ln -s "$img_dir" "$work/img"
+    # A 3×3 board scrambled at two different tiles: no single move clears it, so the board
+    # stays after the press.
+    printf '\x03\x02' >"$work/save.txt"
+    start game "$work" "$game"
+    wait_window "$pid" game
+    factor=2
+    expect_client_size 1600 1200
+    # The title's left half continues the saved stage.
+    xdotool mousemove --window "$window" 400 600 click 1
+    # The tiles' centres (game pixels; the 180-pixel tiles start at 30) and whether a press on
+    # the top-left tile turns each: it and its three neighbours do.
+    centres=("120 120 1" "300 120 1" "480 120 0" "120 300 1" "300 300 1" "480 300 0"
+      "120 480 0" "300 480 0" "480 480 0")
+    board_at_rest "$work/before.rgb"
+    expect_blocks "$work/before.rgb"
+    # Window (419, 419) is the bottom-right pixel of game pixel (209, 209): the top-left tile's
+    # last one.
+    xdotool mousemove --window "$window" 419 419 click 1
+    board_at_rest "$work/after.rgb" "$work/before.rgb"
+    expect_blocks "$work/after.rgb"
+    for centre in "${centres[@]}"; do
+      read -r x y turns <<<"$centre"
+      was=$(pixel "$work/before.rgb" $((2 * x)) $((2 * y)))
+      now=$(pixel "$work/after.rgb" $((2 * x)) $((2 * y)))
+      if ((turns)); then
+        [[ $was != "$now" ]] || fail "the tile at ($x, $y) did not turn"
+      else
+        [[ $was == "$now" ]] || fail "the tile at ($x, $y) turned"
+      fi
+    done
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on Escape"
+    ;;
+
+  ProbeIsAWaylandClientOfWestonAtTwiceItsOutputScale)
+    need_tools weston
+    own_display "$kRoomyScreen"
+    probe_reference "$work/one.rgb"
+    mkdir -m 700 "$work/xdg"
+    # The picture, on a weston without input devices: a pointer would have weston draw the
+    # probe's cursor over it.
+    start_weston --no-input
+    wayland_probe
+    expect_client_size 1600 1200
+    expect_probe_picture
+    screenshot "$work/two.rgb"
+    expect_doubled "$work/two.rgb" "$work/one.rgb"
+    # A quit request ends it.
+    kill -TERM "$pid"
+    wait_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on a quit request"
+    # Presses and keys, through a weston with a pointer and a keyboard.
+    start_weston
+    wayland_probe
+    expect_client_size 1600 1200
+    expect_probe_picture
+    xdotool mousemove --window "$window" 201 241 click 1
+    wait_line "$work/probe.out" "click 1 100 120"
+    # weston takes keys once its window has the X keyboard focus.
+    xdotool windowfocus --sync "$window"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  WindowShowsOnlyWithItsFirstFrame)
+    # The window stays hidden until there is a picture to put in it.
+    need_display
+    mkfifo "$work/go"
+    (cd "$work" && exec "$probe" wait <"$work/go" >"$work/probe.out" 2>"$work/probe.err") &
+    pid=$!
+    started+=("$pid")
+    exec 4>"$work/go"
+    wait_line "$work/probe.out" started
+    shown=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Quillmoss$' 2>/dev/null)
+    [[ -z $shown ]] || fail "the window is on the screen before its first frame was drawn"
+    echo go >&4
+    exec 4>&-
+    wait_window "$pid" probe
+    expect_probe_picture
+    "$close_window" "$window" || fail "close_window could not close $window"
+    wait_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on closing its window"
     ;;
 
   *)

@@ -1,0 +1,64 @@
+// Choosing the window's whole-factor scale from what the desktop publishes.
+#include "scale.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace kit {
+namespace {
+
+constexpr double kBaseDpi = 96.0;  // the resolution a desktop at 100 % reports
+constexpr const char* kDpiResource = "Xft.dpi:";
+
+// A whole number in 1..kMaxDesktopScale spelled out alone (spaces around allowed), else 0.
+int WholeScale(const char* text) {
+  if (text == nullptr) return 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text) return 0;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0' || value < 1) return 0;
+  return value > kMaxDesktopScale ? kMaxDesktopScale : static_cast<int>(value);
+}
+
+// Xft.dpi's value from a resource string ("name:\tvalue" lines), or 0 without one.
+double ResourceDpi(const char* resources) {
+  if (resources == nullptr) return 0;
+  const std::size_t length = std::strlen(kDpiResource);
+  for (const char* line = resources; *line != '\0';) {
+    if (std::strncmp(line, kDpiResource, length) == 0) {
+      char* end = nullptr;
+      const double dpi = std::strtod(line + length, &end);
+      return end == line + length || !std::isfinite(dpi) ? 0 : dpi;
+    }
+    const char* next = std::strchr(line, '\n');
+    if (next == nullptr) break;
+    line = next + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int DesktopScale(const char* gdkScale, const char* xResources) {
+  if (const int scale = WholeScale(gdkScale)) return scale;
+  const double factor = std::floor(ResourceDpi(xResources) / kBaseDpi);
+  if (factor < 1) return 1;
+  return factor > kMaxDesktopScale ? kMaxDesktopScale : static_cast<int>(factor);
+}
+
+int ChooseScale(int desktopScale, int width, int height, int usableWidth, int usableHeight) {
+  int factor = desktopScale > kMaxDesktopScale ? kMaxDesktopScale : desktopScale;
+  while (factor > 1 && (width * factor > usableWidth || height * factor > usableHeight)) --factor;
+  return factor < 1 ? 1 : factor;
+}
+
+int ToGamePixel(int windowCoordinate, int factor) {
+  if (factor <= 1) return windowCoordinate;
+  // Rounded down on both sides of 0, so every block has exactly factor×factor window pixels.
+  return windowCoordinate >= 0 ? windowCoordinate / factor
+                               : -((-windowCoordinate + factor - 1) / factor);
+}
+
+}  // namespace kit
