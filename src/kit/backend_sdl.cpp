@@ -154,6 +154,7 @@ void Handle(const SDL_Event& event) {
 // screen's usable area holds. (On Wayland the compositor gives the window a buffer at its
 // output's scale, SDL_WINDOW_ALLOW_HIGHDPI, and presses arrive in the game's own units.)
 void FitToDesktopScale(int width, int height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
   Window& state = State();
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -169,6 +170,10 @@ void FitToDesktopScale(int width, int height) {
   if (factor == 1) return;
   SDL_SetWindowSize(state.window, width * factor, height * factor);
   SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+#else
+  static_cast<void>(width);
+  static_cast<void>(height);
+#endif
 }
 
 }  // namespace
