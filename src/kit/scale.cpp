@@ -1,6 +1,7 @@
 // Choosing the window's whole-factor scale from what the desktop publishes.
 #include "scale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,19 @@ int ToGamePixel(int windowCoordinate, int factor) {
   // Rounded down on both sides of 0, so every block has exactly factor×factor window pixels.
   return windowCoordinate >= 0 ? windowCoordinate / factor
                                : -((-windowCoordinate + factor - 1) / factor);
+}
+
+void CopyEnlarged(const std::uint32_t* from, int fromPitch, std::uint32_t* to, int toPitch,
+                  int width, int height, int factor) {
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = to + static_cast<std::ptrdiff_t>(y) * factor * toPitch;
+    const std::uint32_t* source = from + static_cast<std::ptrdiff_t>(y) * fromPitch;
+    for (int x = 0; x < width; ++x) std::fill_n(row + x * factor, factor, source[x]);
+    // The block's other rows repeat its first.
+    for (int dy = 1; dy < factor; ++dy) {
+      std::copy_n(row, width * factor, row + static_cast<std::ptrdiff_t>(dy) * toPitch);
+    }
+  }
 }
 
 }  // namespace kit

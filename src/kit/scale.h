@@ -1,6 +1,8 @@
 // Whole-factor enlargement of the window on high-density desktops, and presses mapped back.
 #pragma once
 
+#include <cstdint>
+
 namespace kit {
 
 // The largest desktop scale taken: larger values are treated as mistakes, not as screens.
@@ -17,5 +19,10 @@ int ChooseScale(int desktopScale, int width, int height, int usableWidth, int us
 
 // The game pixel under a window pixel, when each game pixel is a factor×factor block.
 int ToGamePixel(int windowCoordinate, int factor);
+
+// Copies width×height pixels, each becoming a factor×factor block at `to`: for a window that
+// takes its pixels straight from the kit. Pitches count pixels.
+void CopyEnlarged(const std::uint32_t* from, int fromPitch, std::uint32_t* to, int toPitch,
+                  int width, int height, int factor);
 
 }  // namespace kit

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 struct AskedCase {
@@ -86,6 +89,30 @@ TEST(GamePixel, EveryWindowPixelOfABlockIsThatGamePixel) {
     EXPECT_EQ(kit::ToGamePixel(c.window, c.factor), c.game)
         << "window " << c.window << " at factor " << c.factor;
   }
+}
+
+TEST(CopyEnlarged, MakesEachPixelABlockAndLeavesTheRestOfTheDestination) {
+  // A 2×2 region of a 3-wide source, doubled into a 5-wide destination at (1, 1).
+  const std::uint32_t from[] = {1, 2, 9,  //
+                                3, 4, 9};
+  std::vector<std::uint32_t> to(5 * 6, 0);
+  kit::CopyEnlarged(from, 3, to.data() + 5 + 1, 5, 2, 2, 2);
+  const std::vector<std::uint32_t> expected = {
+      0, 0, 0, 0, 0,  //
+      0, 1, 1, 2, 2,  //
+      0, 1, 1, 2, 2,  //
+      0, 3, 3, 4, 4,  //
+      0, 3, 3, 4, 4,  //
+      0, 0, 0, 0, 0,
+  };
+  EXPECT_EQ(to, expected);
+}
+
+TEST(CopyEnlarged, AtFactorOneCopiesAsIs) {
+  const std::uint32_t from[] = {5, 6, 7, 8};
+  std::vector<std::uint32_t> to(4, 0);
+  kit::CopyEnlarged(from, 2, to.data(), 2, 2, 2, 1);
+  EXPECT_EQ(to, (std::vector<std::uint32_t>{5, 6, 7, 8}));
 }
 
 }  // namespace
