@@ -294,14 +294,14 @@ board_at_rest() {
   while ((tries-- > 0)); do
     sleep 0.2
     screenshot "$file"
-    local faces=1
-    for centre in "${centres[@]}"; do
-      read -r x y _ <<<"$centre"
-      colour=$(pixel "$file" $((factor * x)) $((factor * y)))
-      [[ $colour == "${kFaces[0]}" || $colour == "${kFaces[1]}" ]] || faces=0
-    done
-    if ((faces)) && cmp -s "$file" "$last" && { [[ -z $other ]] || ! cmp -s "$file" "$other"; }; then
-      return
+    if cmp -s "$file" "$last" && { [[ -z $other ]] || ! cmp -s "$file" "$other"; }; then
+      local faces=1
+      for centre in "${centres[@]}"; do
+        read -r x y _ <<<"$centre"
+        colour=$(pixel "$file" $((factor * x)) $((factor * y)))
+        [[ $colour == "${kFaces[0]}" || $colour == "${kFaces[1]}" ]] || faces=0
+      done
+      ((faces)) && return
     fi
     cp "$file" "$last"
   done
