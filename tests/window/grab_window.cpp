@@ -56,10 +56,12 @@ int main(int argc, char** argv) {
     }
   }
   std::FILE* file = std::fopen(argv[2], "wb");
-  const bool written =
-      file != nullptr && std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
-  if (file != nullptr && std::fclose(file) != 0) return 1;
-  if (!written) return 1;
+  bool written = file != nullptr && std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
+  if (file != nullptr) written = std::fclose(file) == 0 && written;
+  if (!written) {
+    std::fprintf(stderr, "grab_window: cannot write %s\n", argv[2]);
+    return 1;
+  }
   std::printf("%d %d\n", image->width, image->height);
   XDestroyImage(image);
   XCloseDisplay(display);
