@@ -100,7 +100,8 @@ case $case_name in
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/quillmoss.6.gz" 2>&1 >"$work/man.txt")
     [[ -z $warnings ]] || fail "man warns: $warnings"
     head -n 1 "$work/man.txt" | grep -q '^QUILLMOSS(6)' || fail "the manual page is not in section 6: $(head -n 1 "$work/man.txt")"
-    for text in "HOW TO PLAY" "FILES" '$XDG_DATA_HOME/quillmoss/save.txt' "~/.local/share/quillmoss" \
+    # shellcheck disable=SC2016,SC2088 # the page's own words, not paths to expand
+    for text in "HOW TO PLAY" "FILES" '$XDG_DATA_HOME/quillmoss/save.txt' '~/.local/share/quillmoss' \
       "EXIT STATUS"; do
       grep -qF -- "$text" "$work/man.txt" || fail "the manual page does not say $text"
     done

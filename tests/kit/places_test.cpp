@@ -18,6 +18,10 @@
 #include "kit/system.h"
 #include "support.h"
 
+// An installation beside share/quillmoss is how the game lives on Linux; on Windows it runs from
+// the folder it was unpacked into, and the system part of the kit knows of nothing else.
+#ifndef _WIN32
+
 namespace {
 
 using kittest::PrintTo;
@@ -173,8 +177,6 @@ TEST_P(UnmakeableTest, EndsWithStatusOneNamingTheFolderAndWhy) {
 INSTANTIATE_TEST_SUITE_P(Folders, UnmakeableTest, testing::ValuesIn(kUnmakeable),
                          [](const auto& info) { return std::string(info.param.name); });
 
-#ifndef _WIN32
-
 struct DataRootCase {
   const char* name;
   const char* dataHome;  // XDG_DATA_HOME, nullptr for unset
@@ -228,6 +230,6 @@ TEST_P(DataRootTest, FollowsTheBaseDirectoryRules) {
 INSTANTIATE_TEST_SUITE_P(Environments, DataRootTest, testing::ValuesIn(kDataRoots),
                          [](const auto& info) { return std::string(info.param.name); });
 
-#endif
-
 }  // namespace
+
+#endif
