@@ -1,4 +1,4 @@
-// Text in code page 932 (Shift-JIS as Windows writes it), converted with the C library's iconv.
+// Text in code page 932 (Shift-JIS as Windows writes it), converted by the system.
 #pragma once
 
 #include <cstdint>

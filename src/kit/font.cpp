@@ -1,16 +1,13 @@
 // Parsing of unifont .hex files into the glyph table the text drawing looks characters up in.
 #include "font.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <new>
+#include <vector>
+
+#include "system.h"
 
 namespace kit {
 namespace {
@@ -34,37 +31,6 @@ constexpr std::array<signed char, 256> kHexDigits = [] {
 
 int HexDigit(char c) {
   return kHexDigits[static_cast<unsigned char>(c)];
-}
-
-// The file is read in one go: the whole font is parsed at start-up and line-by-line stream
-// reading costs several times the parse itself.
-bool ReadWholeFile(const char* path, std::unique_ptr<char[]>& bytes, std::size_t& size) {
-  if (path == nullptr) return false;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<unsigned long long>(status.st_size) > kMaxFontBytes) {
-    ::close(fd);
-    return false;
-  }
-  const std::size_t capacity = static_cast<std::size_t>(status.st_size);
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity + 1]);
-  std::size_t filled = 0;
-  bool ok = buffer != nullptr;
-  // Reading up to one byte beyond the stat size makes a file that grew meanwhile fail cleanly.
-  while (ok && filled < capacity + 1) {
-    const ssize_t got = ::read(fd, buffer.get() + filled, capacity + 1 - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  if (!ok || filled > capacity) return false;
-  bytes = std::move(buffer);
-  size = filled;
-  return true;
 }
 
 }  // namespace
@@ -113,14 +79,16 @@ bool ParseGlyphLine(std::string_view line, std::uint32_t& codepoint, Glyph& glyp
 }
 
 bool LoadFont(const char* path, Font& font) {
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
-  if (!ReadWholeFile(path, bytes, size)) return false;
+  // The file is read in one go: the whole font is parsed at start-up and line-by-line stream
+  // reading costs several times the parse itself.
+  std::vector<unsigned char> bytes;
+  if (!system::ReadWholeFile(path, kMaxFontBytes, bytes)) return false;
+  const std::size_t size = bytes.size();
 
   Font loaded;
   try {
     loaded.glyphs.reserve(size / kShortestLine + 1);
-    const char* cursor = bytes.get();
+    const char* cursor = reinterpret_cast<const char*>(bytes.data());
     const char* const end = cursor + size;
     while (cursor < end) {
       const char* newline =

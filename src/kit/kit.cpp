@@ -16,11 +16,11 @@
 #include "places.h"
 #include "png_io.h"
 #include "random.h"
+#include "system.h"
 
 namespace kit {
 namespace {
 
-constexpr const char* kDefaultFontFile = "/usr/share/unifont/unifont_jp.hex";
 constexpr int kMaxImages = 4096;
 
 struct KitState {
@@ -34,7 +34,7 @@ struct KitState {
   Random random;
   bool seeded = false;
   std::uint64_t seed = 0;
-  std::string fontFile = kDefaultFontFile;
+  std::string fontFile = system::DefaultFontFile();
   bool fontTried = false;
   Font font;
 };

@@ -2,7 +2,9 @@
 // a new file of these (system_posix.cpp is Linux's).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kit::system {
 
@@ -11,5 +13,12 @@ std::string ProgramFile();
 // The root of the player's own data folders (on Linux $XDG_DATA_HOME, else ~/.local/share),
 // or "" when the system knows of none.
 std::string UserDataRoot();
+
+// The whole of a regular file (path in UTF-8), when it holds at most `limit` bytes; false (and
+// `bytes` untouched) when it is missing, not a regular file, too long or unreadable.
+bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes);
+
+// Where the 16-pixel bitmap font is read from when nobody chose another file.
+std::string DefaultFontFile();
 
 }  // namespace kit::system

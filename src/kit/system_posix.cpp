@@ -1,9 +1,15 @@
-// The operating system's part of the kit on Linux: the program's own file, the player's folders.
+// The operating system's part of the kit on Linux: the program's own file, the player's folders,
+// whole files read and where the font is.
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -28,6 +34,43 @@ std::string UserDataRoot() {
   }
   if (home == nullptr || home[0] != '/') return {};
   return std::string(home) + "/.local/share";
+}
+
+bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes) {
+  if (path == nullptr) return false;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uint64_t>(status.st_size) > limit) {
+    ::close(fd);
+    return false;
+  }
+  // One spare byte lets a file that grew since fstat show up as too long instead of cut short.
+  std::vector<unsigned char> buffer;
+  bool ok = true;
+  try {
+    buffer.resize(static_cast<std::size_t>(status.st_size) + 1);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  std::size_t filled = 0;
+  while (ok && filled < buffer.size()) {
+    const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (!ok || filled == buffer.size()) return false;
+  buffer.resize(filled);
+  bytes = std::move(buffer);
+  return true;
+}
+
+std::string DefaultFontFile() {
+  return "/usr/share/unifont/unifont_jp.hex";
 }
 
 }  // namespace kit::system

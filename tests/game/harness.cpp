@@ -8,6 +8,7 @@
 #include "kit/canvas.h"
 #include "kit/png_io.h"
 #include "puzzle/play.h"
+#include "temp_folder.h"
 
 namespace testgame {
 namespace {
@@ -49,9 +50,7 @@ void WriteSaveBytes(const std::vector<unsigned char>& bytes) {
 
 void GameTest::SetUp() {
   previous_ = std::filesystem::current_path();
-  char pattern[] = "/tmp/quillmoss-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  folder_ = pattern;
+  folder_ = testing_support::MakeTempFolder("quillmoss-test-");
   std::filesystem::current_path(folder_);
   WriteFixtureImages();
 }

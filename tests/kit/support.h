@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,18 +14,14 @@
 #include <system_error>
 
 #include "kit/canvas.h"
+#include "temp_folder.h"
 
 namespace kittest {
 
 // A fresh folder per test, removed afterwards, so fixtures never land in the repository.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillmoss-kit-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  TempDir() { path_ = testing_support::MakeTempFolder("quillmoss-kit-"); }
   ~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

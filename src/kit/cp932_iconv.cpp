@@ -1,11 +1,11 @@
 // Code page 932 text decoded with iconv, replacing whatever does not decode instead of stopping.
-#include "cp932.h"
-
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+
+#include "cp932.h"
 
 namespace kit {
 namespace {

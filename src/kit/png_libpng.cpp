@@ -1,18 +1,15 @@
 // PNG decoding and encoding through libpng, hardened so that a hostile or broken file only fails.
-#include "png_io.h"
-
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "png_io.h"
+#include "system.h"
 
 namespace kit {
 namespace {
@@ -95,39 +92,6 @@ bool DecodeInto(png_structp png, png_infop info, Decoded& out) {
   out.width = width;
   out.height = height;
   out.hasAlpha = hasAlpha;
-  return true;
-}
-
-bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes) {
-  if (path == nullptr) return false;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::uint64_t>(status.st_size) > limit) {
-    ::close(fd);
-    return false;
-  }
-  // One spare byte lets a file that grew since fstat show up as too long instead of cut short.
-  std::vector<unsigned char> buffer;
-  bool ok = true;
-  try {
-    buffer.resize(static_cast<std::size_t>(status.st_size) + 1);
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
-  std::size_t filled = 0;
-  while (ok && filled < buffer.size()) {
-    const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  if (!ok || filled == buffer.size()) return false;
-  buffer.resize(filled);
-  bytes = std::move(buffer);
   return true;
 }
 
@@ -250,7 +214,7 @@ bool DecodePng(const unsigned char* data, std::size_t size, Image& out) {
 
 bool ReadPngFile(const char* path, Image& out) {
   std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(path, kMaxFileBytes, bytes)) return false;
+  if (!system::ReadWholeFile(path, kMaxFileBytes, bytes)) return false;
   return DecodePng(bytes.data(), bytes.size(), out);
 }
 

@@ -1,0 +1,408 @@
+// The Windows backend: one window, its mouse and keyboard, and frames shown at the display's pace.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "backend.h"
+#include "kit.h"
+#include "win32.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+namespace kit::backend {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const wchar_t* kClassName = L"QuillmossWindow";
+constexpr const wchar_t* kCaption = L"Quillmoss";
+constexpr const wchar_t* kLockFile = L"quillmoss.lock";
+constexpr int kFallbackRefreshRate = 60;
+constexpr int kBaseDpi = 96;  // the density at which one game pixel is one screen pixel
+// A caption, a system menu and a minimise box; no sizing border and no maximise box.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = 0;
+// Without this a long touch becomes a right press; a tap is a left press, however long.
+constexpr const wchar_t* kPenServiceProperty = L"MicrosoftTabletPenServiceProperty";
+constexpr ULONG_PTR kDisablePressAndHold = 0x00000001;
+
+struct Window {
+  HINSTANCE instance = nullptr;
+  HWND window = nullptr;
+  HANDLE lockFile = INVALID_HANDLE_VALUE;
+  HANDLE timer = nullptr;
+  bool coarseTimer =
+      false;  // timeBeginPeriod was asked for, as the high-resolution timer is missing
+  bool quit = false;
+  bool active = false;  // focused and not minimised
+  bool escape = false;
+  int width = 0;
+  int height = 0;
+  int scale = 1;  // screen pixels per game pixel, each way
+  Clock::duration period{};
+  Clock::time_point nextFrame{};
+  // The frame last shown, repainted whenever Windows asks (the window uncovered or restored).
+  std::vector<std::uint32_t> shown;
+  int shownPitch = 0;
+};
+
+Window& State() {
+  static Window state;
+  return state;
+}
+
+// Two copies in one folder would share one save file: the first holds a lock on a file there,
+// which Windows drops when the process ends, and the file goes with the last handle to it.
+bool LockWorkingFolder() {
+  Window& state = State();
+  state.lockFile =
+      CreateFileW(kLockFile, GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (state.lockFile == INVALID_HANDLE_VALUE) return true;  // a folder we cannot write
+  OVERLAPPED whole{};
+  if (LockFileEx(state.lockFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                 &whole)) {
+    return true;
+  }
+  CloseHandle(state.lockFile);
+  state.lockFile = INVALID_HANDLE_VALUE;
+  return false;
+}
+
+void UnlockWorkingFolder() {
+  Window& state = State();
+  if (state.lockFile != INVALID_HANDLE_VALUE) CloseHandle(state.lockFile);
+  state.lockFile = INVALID_HANDLE_VALUE;
+}
+
+// A system function that not every Windows 10 has, or nullptr.
+template <typename Function>
+Function Find(const wchar_t* module, const char* name) {
+  const HMODULE handle = LoadLibraryW(module);
+  if (handle == nullptr) return nullptr;
+  // Through a generic function type, which every function pointer may be cast to and from.
+  using Generic = void (*)();
+  return reinterpret_cast<Function>(reinterpret_cast<Generic>(GetProcAddress(handle, name)));
+}
+
+UINT DpiOf(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow =
+      Find<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+  if (getDpiForWindow != nullptr && window != nullptr) return getDpiForWindow(window);
+  const HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : kBaseDpi;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
+}
+
+// The window's outer size for a client area of the given size at the given density.
+SIZE OuterSize(int clientWidth, int clientHeight, UINT dpi) {
+  using AdjustForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi =
+      Find<AdjustForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
+  RECT rect = {0, 0, clientWidth, clientHeight};
+  if (adjustForDpi != nullptr) {
+    adjustForDpi(&rect, kStyle, FALSE, kExStyle, dpi);
+  } else {
+    AdjustWindowRectEx(&rect, kStyle, FALSE, kExStyle);
+  }
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The monitor's usable area (without the task bar) and its refresh rate.
+struct Monitor {
+  RECT work{0, 0, 0, 0};
+  int refreshRate = kFallbackRefreshRate;
+};
+
+Monitor MonitorOf(HMONITOR handle) {
+  Monitor monitor;
+  MONITORINFOEXW info{};
+  info.cbSize = sizeof info;
+  if (handle == nullptr || !GetMonitorInfoW(handle, &info)) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.work, 0);
+    return monitor;
+  }
+  monitor.work = info.rcWork;
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  // 0 and 1 stand for the hardware's default rate, which Windows does not tell.
+  if (EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode) &&
+      mode.dmDisplayFrequency > 1) {
+    monitor.refreshRate = static_cast<int>(mode.dmDisplayFrequency);
+  }
+  return monitor;
+}
+
+// The largest whole factor the density asks for whose window fits the usable area; at least 1.
+int ScaleFor(UINT dpi, const RECT& work, int width, int height) {
+  int scale = static_cast<int>(dpi) / kBaseDpi;
+  for (; scale > 1; --scale) {
+    const SIZE outer = OuterSize(width * scale, height * scale, dpi);
+    if (outer.cx <= work.right - work.left && outer.cy <= work.bottom - work.top) break;
+  }
+  return scale < 1 ? 1 : scale;
+}
+
+// The window's outer rectangle, centred on the usable area; a window larger than it keeps its
+// caption on screen.
+RECT Centred(const RECT& work, SIZE outer) {
+  LONG left = work.left + (work.right - work.left - outer.cx) / 2;
+  LONG top = work.top + (work.bottom - work.top - outer.cy) / 2;
+  if (left < work.left) left = work.left;
+  if (top < work.top) top = work.top;
+  return {left, top, left + outer.cx, top + outer.cy};
+}
+
+void Paint(HDC dc) {
+  const Window& state = State();
+  if (state.shown.empty()) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = state.shownPitch;
+  info.bmiHeader.biHeight = -state.height;  // rows from the top down, as the canvas keeps them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;  // 0x00RRGGBB: blue, green, red, unused in memory
+  info.bmiHeader.biCompression = BI_RGB;
+  // Each game pixel becomes a whole block of screen pixels, never filtered.
+  SetStretchBltMode(dc, COLORONCOLOR);
+  StretchDIBits(dc, 0, 0, state.width * state.scale, state.height * state.scale, 0, 0, state.width,
+                state.height, state.shown.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void UpdateActive(HWND window) {
+  Window& state = State();
+  const bool before = state.active;
+  state.active = GetActiveWindow() == window && !IsIconic(window);
+  if (!state.active) state.escape = false;
+  if (state.active && !before) state.nextFrame = Clock::now();
+}
+
+void LogPressAt(int button, LPARAM position) {
+  const int scale = State().scale;
+  // The client area's coordinates as signed 16-bit values, then back to game pixels.
+  const int x = static_cast<short>(LOWORD(position));
+  const int y = static_cast<short>(HIWORD(position));
+  LogPress(button, x / scale, y / scale);
+}
+
+// A new density (the window moved to another monitor, or the setting changed): the window
+// takes the factor that density asks for, keeping its top-left corner.
+void Rescale(HWND window, UINT dpi, const RECT& suggested) {
+  Window& state = State();
+  const Monitor monitor = MonitorOf(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
+  state.scale = ScaleFor(dpi, monitor.work, state.width, state.height);
+  const SIZE outer = OuterSize(state.width * state.scale, state.height * state.scale, dpi);
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window& state = State();
+  switch (message) {
+    case WM_CLOSE:
+      state.quit = true;  // the window stays until End closes it
+      return 0;
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+    case WM_SIZE:
+    case WM_SHOWWINDOW:
+    case WM_KILLFOCUS:
+    case WM_SETFOCUS:
+      UpdateActive(window);
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      const HDC dc = BeginPaint(window, &paint);
+      if (dc != nullptr) Paint(dc);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // every pixel is painted from the last frame
+    case WM_LBUTTONDOWN:
+      LogPressAt(kButtonLeft, lParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      LogPressAt(kButtonRight, lParam);
+      return 0;
+    case WM_MBUTTONDOWN:
+      LogPressAt(kButtonMiddle, lParam);
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) state.escape = true;
+      return 0;
+    case WM_KEYUP:
+      if (wParam == VK_ESCAPE) state.escape = false;
+      return 0;
+    case WM_DPICHANGED:
+      Rescale(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "quillmoss: %s\n", what);
+  Close();
+  return -1;
+}
+
+bool CreatePacingTimer() {
+  Window& state = State();
+  state.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                       TIMER_ALL_ACCESS);
+  if (state.timer != nullptr) return true;
+  // Before Windows 10 1803 there is no high-resolution timer: the system's tick is made fine
+  // enough instead.
+  using TimeBeginPeriodFunction = UINT(WINAPI*)(UINT);
+  const auto timeBeginPeriod = Find<TimeBeginPeriodFunction>(L"winmm.dll", "timeBeginPeriod");
+  state.coarseTimer = timeBeginPeriod != nullptr && timeBeginPeriod(1) == 0;
+  state.timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+  return state.timer != nullptr;
+}
+
+void WaitUntil(Clock::time_point deadline) {
+  const Window& state = State();
+  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return;
+  LARGE_INTEGER due;
+  due.QuadPart = -static_cast<LONGLONG>(left.count() / 100);  // relative, in 100 ns units
+  if (due.QuadPart == 0) return;
+  if (SetWaitableTimer(state.timer, &due, 0, nullptr, nullptr, FALSE)) {
+    WaitForSingleObject(state.timer, INFINITE);
+  }
+}
+
+}  // namespace
+
+int Open(int width, int height) {
+  Window& state = State();
+  state = Window{};
+  state.width = width;
+  state.height = height;
+  if (!LockWorkingFolder()) {
+    return Fail("another copy of the game is already running in this folder");
+  }
+  state.instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.hInstance = state.instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hIcon = LoadIconW(state.instance, MAKEINTRESOURCEW(1));
+  windowClass.lpszClassName = kClassName;
+  if (RegisterClassExW(&windowClass) == 0) return Fail("cannot register the window class");
+  if (!CreatePacingTimer()) return Fail("cannot create a timer to pace the frames");
+
+  const POINT origin = {0, 0};
+  const HMONITOR primary = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
+  const Monitor monitor = MonitorOf(primary);
+  const UINT dpi = DpiOf(nullptr);
+  state.scale = ScaleFor(dpi, monitor.work, width, height);
+  const RECT placed =
+      Centred(monitor.work, OuterSize(width * state.scale, height * state.scale, dpi));
+  state.window = CreateWindowExW(kExStyle, kClassName, kCaption, kStyle, placed.left, placed.top,
+                                 placed.right - placed.left, placed.bottom - placed.top, nullptr,
+                                 nullptr, state.instance, nullptr);
+  if (state.window == nullptr) return Fail("cannot create the window");
+  SetPropW(state.window, kPenServiceProperty, reinterpret_cast<HANDLE>(kDisablePressAndHold));
+  // The density of the monitor the window really landed on, should it differ from the guess.
+  const UINT windowDpi = DpiOf(state.window);
+  if (windowDpi != dpi) Rescale(state.window, windowDpi, placed);
+
+  state.period =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / monitor.refreshRate;
+  ShowWindow(state.window, SW_SHOWNORMAL);
+  SetForegroundWindow(state.window);
+  UpdateWindow(state.window);
+  UpdateActive(state.window);
+  state.nextFrame = Clock::now() + state.period;
+  return 0;
+}
+
+void Close() {
+  Window& state = State();
+  if (state.window != nullptr) {
+    RemovePropW(state.window, kPenServiceProperty);
+    DestroyWindow(state.window);
+  }
+  state.window = nullptr;
+  if (state.instance != nullptr) UnregisterClassW(kClassName, state.instance);
+  state.instance = nullptr;
+  if (state.timer != nullptr) CloseHandle(state.timer);
+  state.timer = nullptr;
+  if (state.coarseTimer) {
+    using TimeEndPeriodFunction = UINT(WINAPI*)(UINT);
+    const auto timeEndPeriod = Find<TimeEndPeriodFunction>(L"winmm.dll", "timeEndPeriod");
+    if (timeEndPeriod != nullptr) timeEndPeriod(1);
+    state.coarseTimer = false;
+  }
+  state.shown.clear();
+  UnlockWorkingFolder();
+}
+
+int Pump() {
+  Window& state = State();
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) state.quit = true;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  // In the background the whole game stands still: wait here, without spinning, for the window
+  // to come back or to be closed.
+  while (!state.active && !state.quit) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      state.quit = true;  // WM_QUIT, or a queue that cannot be read: waiting more cannot help
+      break;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return state.quit ? 1 : 0;
+}
+
+bool EscapeHeld() {
+  return State().escape;
+}
+
+void Present(const Canvas& canvas) {
+  Window& state = State();
+  if (state.window == nullptr) return;
+  // Most frames of a screen at rest are the one already on show: it is not sent again, and the
+  // pace is kept all the same.
+  if (state.shown != canvas.pixels || state.shownPitch != canvas.pitch) {
+    state.shown = canvas.pixels;
+    state.shownPitch = canvas.pitch;
+    const HDC dc = GetDC(state.window);
+    if (dc != nullptr) {
+      Paint(dc);
+      ReleaseDC(state.window, dc);
+    }
+  }
+
+  // Presenting does not wait for the display: wait here until its next refresh would be due,
+  // so that animations keep their speed.
+  const Clock::time_point now = Clock::now();
+  if (now < state.nextFrame) {
+    WaitUntil(state.nextFrame);
+    state.nextFrame += state.period;
+  } else if (now - state.nextFrame > state.period) {
+    state.nextFrame = now + state.period;  // fell behind: start counting again from now
+  } else {
+    state.nextFrame += state.period;
+  }
+}
+
+}  // namespace kit::backend
