@@ -2,9 +2,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "backend.h"
+#include "folder_lock.h"
 #include "kit.h"
 #include "win32.h"
 
@@ -22,7 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const wchar_t* kClassName = L"QuillmossWindow";
 constexpr const wchar_t* kCaption = L"Quillmoss";
-constexpr const wchar_t* kLockFile = L"quillmoss.lock";
 constexpr int kFallbackRefreshRate = 60;
 constexpr int kBaseDpi = 96;  // the density at which one game pixel is one screen pixel
 // A caption, a system menu and a minimise box; no sizing border and no maximise box.
@@ -35,7 +36,6 @@ constexpr ULONG_PTR kDisablePressAndHold = 0x00000001;
 struct Window {
   HINSTANCE instance = nullptr;
   HWND window = nullptr;
-  HANDLE lockFile = INVALID_HANDLE_VALUE;
   HANDLE timer = nullptr;
   bool coarseTimer =
       false;  // timeBeginPeriod was asked for, as the high-resolution timer is missing
@@ -57,29 +57,23 @@ Window& State() {
   return state;
 }
 
-// Two copies in one folder would share one save file: the first holds a lock on a file there,
-// which Windows drops when the process ends, and the file goes with the last handle to it.
-bool LockWorkingFolder() {
-  Window& state = State();
-  state.lockFile =
-      CreateFileW(kLockFile, GENERIC_READ | GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (state.lockFile == INVALID_HANDLE_VALUE) return true;  // a folder we cannot write
-  OVERLAPPED whole{};
-  if (LockFileEx(state.lockFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                 &whole)) {
-    return true;
+// Two copies in one folder would share one save file: the first holds a lock on the folder.
+// Where no lock can be had at all, the game runs without one rather than refuse to start.
+bool LockFolderAgainstASecondCopy() {
+  std::string reason;
+  switch (LockWorkingFolder(reason)) {
+    case FolderLock::kHeld:
+      return true;
+    case FolderLock::kTaken:
+      return false;
+    case FolderLock::kUnavailable:
+      std::fprintf(stderr,
+                   "quillmoss: cannot lock this folder against a second copy (%s); running "
+                   "without the lock\n",
+                   reason.c_str());
+      return true;
   }
-  CloseHandle(state.lockFile);
-  state.lockFile = INVALID_HANDLE_VALUE;
-  return false;
-}
-
-void UnlockWorkingFolder() {
-  Window& state = State();
-  if (state.lockFile != INVALID_HANDLE_VALUE) CloseHandle(state.lockFile);
-  state.lockFile = INVALID_HANDLE_VALUE;
+  return true;
 }
 
 // A system function that not every Windows 10 has, or nullptr.
@@ -290,7 +284,7 @@ int Open(int width, int height) {
   state = Window{};
   state.width = width;
   state.height = height;
-  if (!LockWorkingFolder()) {
+  if (!LockFolderAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
   }
   state.instance = GetModuleHandleW(nullptr);

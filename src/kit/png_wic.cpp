@@ -246,11 +246,33 @@ bool DecodeFrame(const unsigned char* data, std::size_t size, const Layout& layo
                                    bytes.data()))) {
     return false;
   }
+  // Grey and RGB images get their alpha from the tRNS key alone, compared the way the PNG
+  // reference library does: the key cut to the image's bit depth, then widened like a sample.
+  const bool keyed = layout.colourType == 0 || layout.colourType == 2;
+  const auto widen = [&layout](std::uint16_t key) {
+    switch (layout.depth) {
+      case 1:
+        return (key & 0x01) * 0xFF;
+      case 2:
+        return (key & 0x03) * 0x55;
+      case 4:
+        return (key & 0x0F) * 0x11;
+    }
+    return key & 0xFF;
+  };
+  const unsigned keyRed = widen(layout.key[0]);
+  const unsigned keyGreen = layout.colourType == 2 ? widen(layout.key[1]) : keyRed;
+  const unsigned keyBlue = layout.colourType == 2 ? widen(layout.key[2]) : keyRed;
   argb.resize(pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
     const unsigned char* rgba = bytes.data() + i * 4;
-    argb[i] = std::uint32_t{rgba[3]} << 24 | std::uint32_t{rgba[0]} << 16 |
-              std::uint32_t{rgba[1]} << 8 | rgba[2];
+    std::uint32_t alpha = rgba[3];
+    if (keyed) {
+      const bool transparent = layout.transparencyChunk && rgba[0] == keyRed &&
+                               rgba[1] == keyGreen && rgba[2] == keyBlue;
+      alpha = transparent ? 0 : 0xFF;
+    }
+    argb[i] = alpha << 24 | std::uint32_t{rgba[0]} << 16 | std::uint32_t{rgba[1]} << 8 | rgba[2];
   }
   return true;
 }

@@ -1,6 +1,8 @@
 // Start-up and the loop's ways out: the save file's bootstrap, the image set, exit statuses.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +92,8 @@ TEST_F(StartUpTest, ClicksAreTakenOnePerFrameOldestFirst) {
   EXPECT_EQ(state_.clickX, 1);
 }
 
+// Folder and file permissions as POSIX systems keep them; Windows has tests of its own.
+#ifndef _WIN32
 // The child reports, as it exits, what start-up had done by then.
 void ReportAtExit() {
   std::fprintf(stderr, "images=%d frames=%ld\n", kit::headless::LoadedImages(),
@@ -126,6 +130,8 @@ TEST_F(StartUpDeathTest, SaveThatCannotBeReadEndsWithStatusOne) {
       },
       testing::ExitedWithCode(1), "images=0 frames=0");
 }
+
+#endif
 
 }  // namespace
 }  // namespace testgame

@@ -1,9 +1,6 @@
 // The title screen: the mosaic's life and pixels, the erase-save question, continue.
 #include "screens/title.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -294,11 +291,11 @@ void ReportMessageAtExit() {
 }
 
 TEST_F(TitleScreenDeathTest, ContinueWithoutAReadableSaveShowsTheMessageAndEndsWithOne) {
-  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  std::filesystem::permissions(folder_, std::filesystem::perms(0755));
   Start();
   Frame();
   ASSERT_EQ(std::remove("save.txt"), 0);
-  ASSERT_EQ(mkdir("save.txt", 0755), 0);  // a folder where the save should be
+  ASSERT_TRUE(std::filesystem::create_directory("save.txt"));  // a folder where the save should be
   EXPECT_EXIT(
       {
         std::atexit(ReportMessageAtExit);
@@ -311,7 +308,7 @@ TEST_F(TitleScreenDeathTest, ContinueWithoutAReadableSaveShowsTheMessageAndEndsW
 TEST_F(TitleScreenDeathTest, YesThatCannotWriteTheSaveShowsTheMessageAndEndsWithOne) {
   Start();
   Click(600, 300);
-  ASSERT_EQ(mkdir(kSaveFileDraft, 0755), 0);  // the new save cannot be written
+  ASSERT_TRUE(std::filesystem::create_directory(kSaveFileDraft));  // the new save cannot be written
   EXPECT_EXIT(
       {
         std::atexit(ReportMessageAtExit);

@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# One case of the Windows program's real-window tests, run by ctest under Wine on an X display:
+#   window_test.sh CASE WINE_RUN GAME_EXE PROBE_EXE REFERENCE_FRAMES IMG_DIR
+# WINE_RUN runs a Windows program in the session's Wine prefix; REFERENCE_FRAMES is the Linux
+# build's renderer of the frames the window must show. Exit 0 when the case holds, 1 when it
+# does not (or Wine cannot run the program), 77 when there is no display to run on. Every wait
+# is bounded, so a broken run fails instead of hanging.
+set -uo pipefail
+
+case_name=$1
+wine_run=$(readlink -f "$2")
+game=$(readlink -f "$3")
+probe=$(readlink -f "$4")
+reference_frames=$(readlink -f "$5")
+img_dir=$(readlink -f "$6")
+
+readonly kWidth=800
+readonly kHeight=600
+readonly kWaitSeconds=30
+# A frame that must show is looked for on new screenshots for this long: the title's bars are
+# black (and the frame the Linux one) for 160 of every 320 frames, about 2.7 s of every 5.3 s.
+readonly kFrameWaitSeconds=20
+
+work=$(mktemp -d /tmp/quillmoss-wine-window-XXXXXX)
+started=()      # pids of the programs this case started
+escape_down=0   # whether this case holds Escape down on the display
+failed=0
+
+cleanup() {
+  if ((escape_down)); then xdotool keyup Escape 2>/dev/null; fi
+  local pid tries
+  for pid in "${started[@]}"; do
+    kill -0 "$pid" 2>/dev/null || continue
+    kill "$pid" 2>/dev/null
+    tries=20
+    while kill -0 "$pid" 2>/dev/null && ((tries-- > 0)); do sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  if ((failed)); then
+    echo "left for inspection: $work" >&2
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+
+fail() {
+  failed=1
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+[[ -n ${DISPLAY:-} ]] || { echo "SKIPPED: DISPLAY is not set; test.sh runs these tests on its own Xvfb"; exit 77; }
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach the display $DISPLAY"
+for program in "$game" "$probe"; do
+  [[ -f $program ]] || fail "no program $program; build the windows preset first"
+done
+
+# start NAME FOLDER PROGRAM: runs the Windows PROGRAM under Wine in FOLDER, its output in
+# $work/NAME.out and .err; sets `pid`.
+start() {
+  local name=$1 folder=$2 program=$3
+  (cd "$folder" && exec "$wine_run" "$program" >"$work/$name.out" 2>"$work/$name.err") &
+  pid=$!
+  started+=("$pid")
+}
+
+# wait_exit PID NAME: waits for the program to end; sets `status`.
+wait_exit() {
+  local pid=$1 name=$2 tries=$((kWaitSeconds * 10))
+  while kill -0 "$pid" 2>/dev/null && ((tries-- > 0)); do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    fail "$name did not end within ${kWaitSeconds}s"
+  fi
+  wait "$pid"
+  status=$?
+}
+
+# wait_window PID NAME: waits for the program's visible window captioned Quillmoss; sets
+# `window` and where its client area lies in it (`left`, `top`): Wine draws the caption and
+# borders itself, the same width on the left, right and bottom.
+wait_window() {
+  local pid=$1 name=$2 tries=$((kWaitSeconds * 10))
+  window=
+  while ((tries-- > 0)); do
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Quillmoss$' 2>/dev/null |
+      head -n 1)
+    [[ -n $window ]] && break
+    kill -0 "$pid" 2>/dev/null ||
+      fail "$name ended before showing a window (Wine could not run it?): $(cat "$work/$name.err")"
+    sleep 0.1
+  done
+  [[ -n $window ]] || fail "$name showed no window within ${kWaitSeconds}s"
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+  left=$(((WIDTH - kWidth) / 2))
+  top=$((HEIGHT - kHeight - left))
+  ((left >= 0 && top >= 0)) || fail "the window is ${WIDTH}x${HEIGHT}, too small for an ${kWidth}x${kHeight} client area"
+}
+
+# screenshot FILE: the window's client area as raw 8-bit RGB, row by row.
+screenshot() {
+  import -silent -window "$window" -crop "${kWidth}x${kHeight}+${left}+${top}" +repage -depth 8 \
+    "rgb:$1" 2>"$work/import.err" || fail "import could not capture the window: $(cat "$work/import.err")"
+}
+
+# pixel FILE X Y: the colour at (X, Y) as six lower-case hex digits.
+pixel() {
+  od -An -tx1 -v -j $((($3 * kWidth + $2) * 3)) -N3 "$1" | tr -d ' \n'
+}
+
+# client_press X Y BUTTON: presses the X button at the client point (X, Y).
+client_press() {
+  xdotool mousemove --window "$window" $((left + $1)) $((top + $2)) click "$3"
+}
+
+# wait_for_frame NAME REFERENCE...: waits until the client area equals one of the reference
+# frames, pixel for pixel; sets `matched` to it.
+wait_for_frame() {
+  local name=$1 shot="$work/shot.rgb" deadline=$((SECONDS + kFrameWaitSeconds)) reference
+  shift
+  while ((SECONDS < deadline)); do
+    screenshot "$shot"
+    for reference in "$@"; do
+      if cmp -s "$shot" "$reference"; then
+        matched=$reference
+        return
+      fi
+    done
+    sleep 0.1
+  done
+  convert -size "${kWidth}x${kHeight}" -depth 8 "rgb:$shot" "$work/$name-seen.png" 2>/dev/null
+  local differing
+  differing=$(cmp -l "$shot" "$1" 2>/dev/null | wc -l)
+  fail "the window never showed the $name frame of the Linux build within ${kFrameWaitSeconds}s" \
+    "(last screenshot $work/$name-seen.png; $differing bytes differ from $1)"
+}
+
+# save_bytes: save.txt of the game's folder in hex.
+save_bytes() {
+  od -An -tx1 "$work/game/save.txt" 2>/dev/null | tr -d ' \n'
+}
+
+# press_escape_until_exit PID NAME: holds Escape (the pointer inside the window gives it the
+# keyboard on a display without a window manager) until the program ends; sets `status`.
+press_escape_until_exit() {
+  xdotool mousemove --window "$window" $((left + kWidth / 2)) $((top + kHeight / 2))
+  xdotool keydown Escape
+  escape_down=1
+  wait_exit "$1" "$2"
+  xdotool keyup Escape
+  escape_down=0
+}
+
+# wait_line FILE LINE: waits until FILE holds LINE as a whole line (Windows ends lines in CRLF).
+wait_line() {
+  local file=$1 line=$2 tries=$((kWaitSeconds * 10))
+  while ((tries-- > 0)); do
+    tr -d '\r' <"$file" | grep -qxF -- "$line" && return
+    sleep 0.1
+  done
+  fail "no line '$line' in $file; it holds: $(tr '\r\n' ' |' <"$file")"
+}
+
+case $case_name in
+  GameShowsTheLinuxFramesPlaysAndEndsOnEscape)
+    "$reference_frames" "$img_dir" "$work/linux" >"$work/reference.log" 2>&1 ||
+      fail "the Linux build could not render the reference frames: $(cat "$work/reference.log")"
+    mkdir "$work/game"
+    cp -r "$img_dir" "$work/game/img"
+    start game "$work/game" "$game"
+    wait_window "$pid" game
+    [[ $(save_bytes) == 0301 ]] || fail "save.txt does not hold 03 01 at the title: $(save_bytes)"
+
+    wait_for_frame title "$work/linux/title.rgb"
+    # The erase question, in the font that travels with the program; "no" closes it.
+    client_press 600 300 1
+    wait_for_frame question "$work/linux/question.rgb"
+    client_press 470 418 1
+    wait_for_frame title "$work/linux/title.rgb"
+
+    # Continue: the first stage, a 3x3 board scrambled around one of its tiles.
+    client_press 100 300 1
+    wait_for_frame play "$work"/linux/play-*.rgb
+    centre=$(basename "$matched" .rgb)
+    IFS=- read -r _ column row <<<"$centre"
+    echo "the first stage is scrambled around tile ($column, $row)"
+    # A click on that tile turns its block back: the board is cleared.
+    client_press $((30 + column * 180 + 90)) $((30 + row * 180 + 90)) 1
+    wait_for_frame cleared "$work/linux/cleared.rgb"
+
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on Escape"
+    [[ $(save_bytes) == 0301 ]] || fail "save.txt does not hold 03 01 at the end: $(save_bytes)"
+    [[ ! -e $work/game/save.txt.tmp ]] || fail "a draft of the save was left behind"
+    ;;
+
+  ProbeReportsEachPressOnce)
+    start probe "$work" "$probe"
+    wait_window "$pid" probe
+    # X buttons 1, 3 and 2 are left, right and middle: the kit's 1, 2 and 4.
+    client_press 100 120 1
+    wait_line "$work/probe.out" "click 1 100 120"
+    client_press 300 200 3
+    wait_line "$work/probe.out" "click 2 300 200"
+    client_press 0 0 2
+    wait_line "$work/probe.out" "click 4 0 0"
+    client_press $((kWidth - 1)) $((kHeight - 1)) 1
+    wait_line "$work/probe.out" "click 1 $((kWidth - 1)) $((kHeight - 1))"
+    expected=("click 1 100 120" "click 2 300 200" "click 4 0 0"
+      "click 1 $((kWidth - 1)) $((kHeight - 1))")
+    [[ $(tr -d '\r' <"$work/probe.out") == "$(printf '%s\n' "${expected[@]}")" ]] ||
+      fail "the probe reported: $(tr '\r\n' ' |' <"$work/probe.out")"
+    screenshot "$work/shot.rgb"
+    # The fourth press's background and its white mark in the bottom-right corner.
+    [[ $(pixel "$work/shot.rgb" 0 0) == 203040 ]] ||
+      fail "the window shows $(pixel "$work/shot.rgb" 0 0) at (0, 0), not 203040"
+    [[ $(pixel "$work/shot.rgb" $((kWidth - 1)) $((kHeight - 1))) == ffffff ]] ||
+      fail "the window shows no mark at the last press"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  SecondCopyIsRefusedAndClosingEndsWithZero)
+    start first "$work" "$probe"
+    first=$pid
+    wait_window "$first" first
+    start second "$work" "$probe"
+    wait_exit "$pid" second
+    ((status == 255)) || fail "the second copy ended with status $status, not 255 (-1)"
+    lines=$(tr -d '\r' <"$work/second.err" | grep -c .)
+    ((lines == 1)) || fail "expected one line of reason from the second copy: $(cat "$work/second.err")"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended with the second"
+    screenshot "$work/shot.rgb"
+    [[ $(pixel "$work/shot.rgb" 0 0) == c81e1e ]] || fail "the first copy no longer draws"
+    # Alt+F4 closes the window as the system menu's Close does.
+    xdotool mousemove --window "$window" $((left + 10)) $((top + 10))
+    xdotool key alt+F4
+    wait_exit "$first" first
+    ((status == 0)) || fail "the first copy ended with status $status on closing its window"
+    # Once the first has ended, the folder is free again.
+    start third "$work" "$probe"
+    wait_window "$pid" third
+    xdotool mousemove --window "$window" $((left + 10)) $((top + 10))
+    xdotool key alt+F4
+    wait_exit "$pid" third
+    ((status == 0)) || fail "a copy started after the first ended with status $status"
+    ;;
+
+  *)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+echo "PASSED: $case_name"
