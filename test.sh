@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test: installs the packages the tests need (Debian/Ubuntu), builds the
-# asan and release presets, and runs
+# asan, release and windows presets, and runs
 #   - every test of the asan build (unit, headless end-to-end and real-window tests, all under
-#     the address and undefined-behaviour sanitizers), then
+#     the address and undefined-behaviour sanitizers),
 #   - the real-window tests again on the release build: the game as ./run.sh builds it;
 #   - the installation tests on the release build: menu entry, metadata, Debian package,
-#     lintian, and the installed game in a real window.
+#     lintian, and the installed game in a real window;
+#   - the Windows program's tests under Wine: the headless suites, its decoders against the
+#     Linux ones, and its real window against the Linux build's frames.
 # The real-window tests run on an Xvfb display of their own, started here and stopped on exit,
 # so they never touch the desktop this is run from. Exits non-zero when any test fails.
 set -euo pipefail
@@ -14,7 +16,8 @@ source .ci/packages.sh
 
 need_packages build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev unifont \
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick libx11-dev clang \
-  x11-xserver-utils weston
+  x11-xserver-utils weston \\
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 # libFuzzer's runtime, where the distribution packs it apart from clang.
 want_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
@@ -23,6 +26,10 @@ cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 cmake --preset release
 cmake --build --preset release -j"$jobs"
+windows_started=$SECONDS
+cmake --preset windows
+cmake --build --preset windows -j"$jobs"
+windows_build_seconds=$((SECONDS - windows_started))
 
 # A display of our own: Xvfb picks a free number and writes it to fd 3 once it accepts clients.
 # -noreset keeps it from resetting (and refusing connections) each time its last client leaves.
@@ -66,4 +73,10 @@ ctest --preset release -L window --timeout 300 --no-tests=error || status=1
 need_packages lintian appstream desktop-file-utils dpkg-dev man-db
 ctest --preset release -L install --timeout 300 --no-tests=error || status=1
 
+# ---- Windows ------------------------------------------------------------------------------------
+# The Windows program's tests run under Wine, in a prefix made for them and removed after.
+windows_started=$SECONDS
+tests/windows/wine-session.sh ctest --preset windows -j"$jobs" --timeout 600 --no-tests=error || status=1
+echo "test.sh: the Windows part took $((windows_build_seconds + SECONDS - windows_started)) s" \
+  "(build ${windows_build_seconds} s, Wine and its tests $((SECONDS - windows_started)) s)"
 exit "$status"
