@@ -28,7 +28,7 @@ trap 'exit 130' INT TERM
 
 started=$SECONDS
 wineserver -p >"$log" 2>&1
-if ! timeout 300 wine wineboot --init >>"$log" 2>&1 || [[ ! -f $prefix/system.reg ]]; then
+if ! timeout 300 wine wineboot --init >>"$log" 2>&1 || [[ ! -d $prefix/drive_c/windows ]]; then
   echo "error: Wine could not set up a prefix in $prefix:" >&2
   cat "$log" >&2
   exit 1
