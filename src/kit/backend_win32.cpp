@@ -8,6 +8,7 @@
 #include "backend.h"
 #include "folder_lock.h"
 #include "kit.h"
+#include "scaling.h"
 #include "win32.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -25,7 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const wchar_t* kClassName = L"QuillmossWindow";
 constexpr const wchar_t* kCaption = L"Quillmoss";
 constexpr int kFallbackRefreshRate = 60;
-constexpr int kBaseDpi = 96;  // the density at which one game pixel is one screen pixel
 // A caption, a system menu and a minimise box; no sizing border and no maximise box.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
@@ -136,14 +136,10 @@ Monitor MonitorOf(HMONITOR handle) {
   return monitor;
 }
 
-// The largest whole factor the density asks for whose window fits the usable area; at least 1.
 int ScaleFor(UINT dpi, const RECT& work, int width, int height) {
-  int scale = static_cast<int>(dpi) / kBaseDpi;
-  for (; scale > 1; --scale) {
-    const SIZE outer = OuterSize(width * scale, height * scale, dpi);
-    if (outer.cx <= work.right - work.left && outer.cy <= work.bottom - work.top) break;
-  }
-  return scale < 1 ? 1 : scale;
+  const SIZE outer = OuterSize(width, height, dpi);
+  return WholeScale(static_cast<int>(dpi), work.right - work.left, work.bottom - work.top, width,
+                    height, outer.cx - width, outer.cy - height);
 }
 
 // The window's outer rectangle, centred on the usable area; a window larger than it keeps its
@@ -185,7 +181,7 @@ void LogPressAt(int button, LPARAM position) {
   // The client area's coordinates as signed 16-bit values, then back to game pixels.
   const int x = static_cast<short>(LOWORD(position));
   const int y = static_cast<short>(HIWORD(position));
-  LogPress(button, x / scale, y / scale);
+  LogPress(button, GamePixel(x, scale), GamePixel(y, scale));
 }
 
 // A new density (the window moved to another monitor, or the setting changed): the window
