@@ -35,7 +35,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${mingw_runtime_licence} ${stage}/licences/mingw-w64-runtime.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${gcc_runtime_licence} ${stage}/licences/gcc-runtime.txt
   COMMAND ${CMAKE_COMMAND} -E rm -f ${zip_file}
+  # File names go in as UTF-8, marked so, whatever the builder's locale ("img/修練.png").
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
+          ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
           ${CMAKE_COMMAND} -E tar cf ${zip_file} --format=zip Quillmoss
   DEPENDS quillmoss ${font_beside} ${zip_images} ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
   COMMENT "Packing ${zip_name}.zip")

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # One case of the Windows program's real-window tests, run by ctest under Wine on an X display:
-#   window_test.sh CASE WINE_RUN GAME_EXE PROBE_EXE REFERENCE_FRAMES IMG_DIR
-# WINE_RUN runs a Windows program in the session's Wine prefix; REFERENCE_FRAMES is the Linux
-# build's renderer of the frames the window must show. Exit 0 when the case holds, 1 when it
+#   window_test.sh CASE WINE_RUN GAME_ZIP PROBE_EXE REFERENCE_FRAMES IMG_DIR
+# WINE_RUN runs a Windows program in the session's Wine prefix; GAME_ZIP is the zip a player
+# unpacks; REFERENCE_FRAMES is the Linux build's renderer of the frames the window must show. Exit 0 when the case holds, 1 when it
 # does not (or Wine cannot run the program), 77 when there is no display to run on. Every wait
 # is bounded, so a broken run fails instead of hanging.
 set -uo pipefail
 
 case_name=$1
 wine_run=$(readlink -f "$2")
-game=$(readlink -f "$3")
+game_zip=$(readlink -f "$3")
 probe=$(readlink -f "$4")
 reference_frames=$(readlink -f "$5")
 img_dir=$(readlink -f "$6")
@@ -56,7 +56,7 @@ for tool in xdotool import convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach the display $DISPLAY"
-for program in "$game" "$probe"; do
+for program in "$game_zip" "$probe"; do
   [[ -f $program ]] || fail "no program $program; build the windows preset first"
 done
 
@@ -171,9 +171,16 @@ case $case_name in
   GameShowsTheLinuxFramesPlaysAndEndsOnEscape)
     "$reference_frames" "$img_dir" "$work/linux" >"$work/reference.log" 2>&1 ||
       fail "the Linux build could not render the reference frames: $(cat "$work/reference.log")"
-    mkdir "$work/game"
-    cp -r "$img_dir" "$work/game/img"
-    start game "$work/game" "$game"
+    # The game as a player has it: the zip unpacked, started in its own folder.
+    (cd "$work" && cmake -E env LC_ALL=C.UTF-8 cmake -E tar xf "$game_zip") ||
+      fail "cannot unpack $game_zip"
+    mv "$work/Quillmoss" "$work/game"
+    for file in quillmoss.exe unifont_jp.hex README.txt licences/unifont.txt \
+      licences/mingw-w64-runtime.txt licences/gcc-runtime.txt; do
+      [[ -s $work/game/$file ]] || fail "the zip holds no $file"
+    done
+    diff -r "$img_dir" "$work/game/img" >/dev/null || fail "the zip's img/ is not the game's img/"
+    start game "$work/game" "$work/game/quillmoss.exe"
     wait_window "$pid" game
     [[ $(save_bytes) == 0301 ]] || fail "save.txt does not hold 03 01 at the title: $(save_bytes)"
 
