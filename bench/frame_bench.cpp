@@ -49,6 +49,8 @@ struct Staged {
   MosaicState mosaic;
   GameState drawnState;
   MosaicState drawnMosaic;
+  GameState before;  // the moment before the scene, as play comes to it
+  MosaicState beforeMosaic;
   bool title = false;    // the peer also draws it with the mosaic batched
   double agreement = 0;  // share of pixels where the peer is within kTolerance of ours
   double batchedAgreement = 0;
@@ -142,6 +144,8 @@ void Copy(benchmark::State& bench) {
 struct Turn {
   const char* name;
   std::function<void()> work;
+  // When set, runs untimed before each run of the work, which is then timed run by run.
+  std::function<void()> prepare;
   int repeats = 1;
   double sum = 0;  // µs per repeat, summed over the iterations
 };
@@ -150,17 +154,27 @@ constexpr double kTurnMicroseconds = 10000;
 
 void TakeTurns(benchmark::State& bench, std::vector<Turn>& turns) {
   const Stopwatch& stopwatch = TheStopwatch();
+  const auto once = [&](Turn& turn) {
+    if (turn.prepare) turn.prepare();
+    return stopwatch.Time(turn.work);
+  };
   for (Turn& turn : turns) {
-    turn.work();
-    const double once = std::max(1.0, stopwatch.Time(turn.work));
-    turn.repeats = std::clamp(static_cast<int>(kTurnMicroseconds / once), 1, 1000);
+    once(turn);
+    turn.repeats =
+        std::clamp(static_cast<int>(kTurnMicroseconds / std::max(1.0, once(turn))), 1, 1000);
   }
   for (auto _ : bench) {
     for (Turn& turn : turns) {
-      turn.work();
-      turn.sum += stopwatch.Time([&] {
-        for (int i = 0; i < turn.repeats; ++i) turn.work();
-      }) / turn.repeats;
+      once(turn);
+      double sum = 0;
+      if (turn.prepare) {
+        for (int i = 0; i < turn.repeats; ++i) sum += once(turn);
+      } else {
+        sum = stopwatch.Time([&] {
+          for (int i = 0; i < turn.repeats; ++i) turn.work();
+        });
+      }
+      turn.sum += sum / turn.repeats;
     }
   }
   for (const Turn& turn : turns) {
@@ -168,22 +182,39 @@ void TakeTurns(benchmark::State& bench, std::vector<Turn>& turns) {
   }
 }
 
-// A fill of a canvas of its own, our frame, the peer's frame and, on the title, the peer's with
-// the mosaic batched.
+// A fill of a canvas of its own; our frame as play comes to it (after the frame before it),
+// drawn whole (the kit knowing nothing of the frame before) and the same frame once more; the
+// peer's frame and, on the title, the peer's with the mosaic batched. Each of ours is a whole
+// pass of the loop's drawing: the clear, the drawing step and the flip.
 void Frame(benchmark::State& bench, Peer* peer, Staged* staged) {
   kit::Canvas floor = kit::MakeCanvas(kScreenWidth, kScreenHeight);
+  const auto rewind = [staged] { Rewind(staged->scene, staged->state, staged->mosaic); };
+  const auto draw = [staged] { DrawOurs(staged->state, staged->mosaic); };
   std::vector<Turn> turns = {
-      {"fill", [&] { kit::FillCanvas(floor, 0); }},
-      {"ours",
+      {"fill", [&] { kit::FillCanvas(floor, 0); }, {}},
+      {"ours", draw,
        [&] {
-         Rewind(staged->scene, staged->state, staged->mosaic);
-         DrawOurs(staged->state, staged->mosaic);
+         GameState before = staged->before;
+         MosaicState beforeMosaic = staged->beforeMosaic;
+         DrawOurs(before, beforeMosaic);
+         rewind();
        }},
-      {"peer", [&] { peer->Draw(staged->drawnState, staged->drawnMosaic); }},
+      {"whole", draw,
+       [&] {
+         kit::headless::MutableScreen();  // the kit forgets what the canvas holds
+         rewind();
+       }},
+      {"same", draw,
+       [&] {
+         rewind();
+         draw();
+         rewind();
+       }},
+      {"peer", [&] { peer->Draw(staged->drawnState, staged->drawnMosaic); }, {}},
   };
   if (staged->title) {
     turns.push_back(
-        {"peer_batched", [&] { peer->Draw(staged->drawnState, staged->drawnMosaic, true); }});
+        {"peer_batched", [&] { peer->Draw(staged->drawnState, staged->drawnMosaic, true); }, {}});
   }
   TakeTurns(bench, turns);
 }
@@ -299,8 +330,28 @@ void PrintRatio(const std::string& label, const std::vector<double>& ratios, con
   if (!s.valid) return;
   const char* verdict = "";
   if (bound > 0) verdict = (atMost ? s.median <= bound : s.median >= bound) ? "met" : "MISSED";
-  std::printf("  %-40s %8.2f %8.2f %8.2f   %-5s %s\n", label.c_str(), s.min, s.median, s.max, goal,
+  std::printf("  %-52s %8.2f %8.2f %8.2f   %-7s %s\n", label.c_str(), s.min, s.median, s.max, goal,
               verdict);
+}
+
+// What each scene's frame, as play comes to it, is held to.
+struct FrameGoal {
+  const char* moment;
+  const char* text;
+  double bound;
+};
+
+FrameGoal GoalOf(Scene scene) {
+  switch (scene) {
+    case Scene::kTitle:
+      return {"bars moving", "<= 1.5", 1.5};
+    case Scene::kTitleQuestion:
+      return {"question opens, heaviest", "<= 8", 8};
+    case Scene::kPlay5Flip:
+      return {"mid-flip", "<= 1.5", 1.5};
+    default:
+      return {"after a screen change", "<= 4", 4};
+  }
 }
 
 void PrintTables(const Collector& collector, const std::vector<Staged>& staged) {
@@ -312,6 +363,9 @@ void PrintTables(const Collector& collector, const std::vector<Staged>& staged) 
   for (const Staged& s : staged) {
     const std::string frame = std::string("frame/") + SceneName(s.scene);
     PrintSpread(std::string(SceneName(s.scene)) + ": ours", figures(frame + ".ours"));
+    PrintSpread(std::string(SceneName(s.scene)) + ": ours, drawn whole", figures(frame + ".whole"));
+    PrintSpread(std::string(SceneName(s.scene)) + ": ours, the same again",
+                figures(frame + ".same"));
     PrintSpread(std::string(SceneName(s.scene)) + ": peer", figures(frame + ".peer"));
     if (s.title) {
       PrintSpread(std::string(SceneName(s.scene)) + ": peer, batched",
@@ -326,20 +380,33 @@ void PrintTables(const Collector& collector, const std::vector<Staged>& staged) 
 
   std::printf("\nRatios, round by round                           min   median      max   goal\n");
   PrintRatio("copy / fill", Paired(figures("floor/copy"), figures("floor/fill")), "", 0, true);
+  std::printf("  As play comes to each frame:\n");
   for (const Staged& s : staged) {
     const std::string frame = std::string("frame/") + SceneName(s.scene);
-    const bool play = IsPlayScene(s.scene);
-    PrintRatio(std::string(SceneName(s.scene)) + " / fill",
-               Paired(figures(frame + ".ours"), figures(frame + ".fill")), play ? "<= 4" : "<= 8",
-               play ? 4 : 8, true);
+    const FrameGoal goal = GoalOf(s.scene);
+    PrintRatio(std::string(SceneName(s.scene)) + " (" + goal.moment + ") / fill",
+               Paired(figures(frame + ".ours"), figures(frame + ".fill")), goal.text, goal.bound,
+               true);
+  }
+  std::printf("  The same frame again:\n");
+  for (const Staged& s : staged) {
+    const std::string frame = std::string("frame/") + SceneName(s.scene);
+    PrintRatio(std::string(SceneName(s.scene)) + ", the same again / fill",
+               Paired(figures(frame + ".same"), figures(frame + ".fill")), "<= 0.05", 0.05, true);
+  }
+  std::printf("  Drawn whole, and against the peer drawing it whole:\n");
+  for (const Staged& s : staged) {
+    const std::string frame = std::string("frame/") + SceneName(s.scene);
+    PrintRatio(std::string(SceneName(s.scene)) + ", drawn whole / fill",
+               Paired(figures(frame + ".whole"), figures(frame + ".fill")), "<= 8", 8, true);
   }
   for (const Staged& s : staged) {
     const std::string frame = std::string("frame/") + SceneName(s.scene);
-    PrintRatio(std::string("peer / ours, ") + SceneName(s.scene),
-               Paired(figures(frame + ".peer"), figures(frame + ".ours")), ">= 3", 3, false);
+    PrintRatio(std::string("peer / ours whole, ") + SceneName(s.scene),
+               Paired(figures(frame + ".peer"), figures(frame + ".whole")), ">= 3", 3, false);
     if (s.title) {
-      PrintRatio(std::string("peer batched / ours, ") + SceneName(s.scene),
-                 Paired(figures(frame + ".peer_batched"), figures(frame + ".ours")), ">= 3", 3,
+      PrintRatio(std::string("peer batched / ours whole, ") + SceneName(s.scene),
+                 Paired(figures(frame + ".peer_batched"), figures(frame + ".whole")), ">= 3", 3,
                  false);
     }
   }
@@ -450,6 +517,9 @@ int main(int argc, char** argv) {
     s.state = started;
     s.mosaic = startedMosaic;
     Arrange(scene, s.state, s.mosaic);
+    s.before = started;
+    s.beforeMosaic = startedMosaic;
+    ArrangeBefore(scene, s.before, s.beforeMosaic);
     s.drawnState = s.state;
     s.drawnMosaic = s.mosaic;
     DrawOurs(s.drawnState, s.drawnMosaic);

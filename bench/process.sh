@@ -1,40 +1,54 @@
 #!/usr/bin/env bash
-# Whole-process cost of the release game on a virtual display: CPU share and peak memory.
+# Whole-process cost of the release game beside two puzzle games of the desktop, on a virtual
+# display: CPU share at rest and while playing, time to the first picture, peak memory.
 #
-#   bench/process.sh [GAME] [SECONDS] [RUNS]
+#   bench/process.sh [SECONDS] [RUNS]
 #
-# Starts its own Xvfb and runs GAME (default build/release/quillmoss) RUNS times (default 3),
-# each in a fresh temporary folder beside the repository's img/: SECONDS (default 10) on the
-# title, then a click on continue and as long again on the idle play screen, then Escape. CPU is
-# user + system time of the game process (all its threads) from /proc/PID/stat over each period,
-# as a share of one core; memory is the peak resident set (VmHWM) at the end of a run. The X
-# server's share is shown beside the game's: on a virtual display, putting the frames in the
-# window is its work. Prints min, median and max over the runs.
+# Installs the peers first (sgt-puzzles' Flip and GNOME's Lights Off) when they are missing.
+# Starts its own Xvfb and then, RUNS times (default 3), runs each of the three programs in turn
+# (interleaved, so that the load of a shared machine falls on all alike), each under
+# dbus-run-session, so that none starts a session bus of its own, and each in a fresh folder:
+#   - the time from its start to its window's first picture (bench/first_picture);
+#   - the game only: SECONDS (default 10) on the title;
+#   - SECONDS at rest: the game's play screen (after a click on continue) or the peer's board;
+#   - SECONDS with a click on the board every second, which starts a flip (the game) or turns
+#     lights (the peers);
+#   - the peak resident set (VmHWM).
+# CPU is the time the scheduler gave all of the program's threads, in nanoseconds, from
+# /proc/PID/task/*/schedstat (the 10 ms ticks of /proc/PID/stat cannot see 0.05 %), as a share
+# of one core; Xvfb's share over the same time is shown apart. Prints min, median and max over
+# the runs, and the game's start against Flip's run by run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-game=$(realpath "${1:-$repo/build/release/quillmoss}")
-seconds=${2:-10}
-runs=${3:-3}
-readonly kWaitSeconds=15
+game=$(realpath "${QUILLMOSS_GAME:-$repo/build/release/quillmoss}")
+probe=$repo/build/bench/bench/first_picture
+seconds=${1:-10}
+runs=${2:-3}
+readonly kWaitSeconds=20
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "process.sh: $tool is not installed" >&2; exit 1; }
+cd "$repo"
+# shellcheck source=/dev/null
+source .ci/packages.sh
+need_packages xvfb xdotool dbus-daemon sgt-puzzles lightsoff
+readonly flip=/usr/games/sgt-flip lightsoff=/usr/games/lightsoff
+
+for program in "$game" "$probe"; do
+  if [[ ! -x $program ]]; then
+    echo "process.sh: $program is missing; build the release and bench presets first" >&2
+    exit 1
+  fi
 done
-if [[ ! -x $game ]]; then
-  echo "process.sh: no game at $game (cmake --preset release && cmake --build --preset release)" >&2
-  exit 1
-fi
 
 work=$(mktemp -d /tmp/quillmoss-process-XXXXXX)
 xvfb_pid=
-game_pid=
+group=
 cleanup() {
-  local pid
-  for pid in $game_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  if [[ -n $group ]]; then kill -- "-$group" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,83 +67,121 @@ DISPLAY=:$(head -n1 "$work/display")
 export DISPLAY
 unset WAYLAND_DISPLAY
 
-ticks_per_second=$(getconf CLK_TCK)
-# User + system clock ticks of a process so far (fields 14 and 15 of /proc/PID/stat; the name
-# in field 2 is in parentheses and cut off first, since it may hold spaces).
-cpu_ticks() {
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  local -a fields
-  read -r -a fields <<<"$stat"
-  echo $((fields[11] + fields[12]))
+# Nanoseconds on a CPU of every thread of a process so far.
+cpu_ns() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
 }
 
-# share_of: the CPU shares (per cent of one core) of the game and of Xvfb over `seconds`.
-share_of() {
+# share PID: "game xvfb", each per cent of one core, over `seconds`; `during` runs meanwhile.
+during=
+share() {
   local game0 xvfb0 t0 game1 xvfb1 t1
-  game0=$(cpu_ticks "$game_pid") xvfb0=$(cpu_ticks "$xvfb_pid") t0=$(date +%s%N)
-  sleep "$seconds"
-  game1=$(cpu_ticks "$game_pid") xvfb1=$(cpu_ticks "$xvfb_pid") t1=$(date +%s%N)
-  awk -v g=$((game1 - game0)) -v x=$((xvfb1 - xvfb0)) -v ns=$((t1 - t0)) -v hz="$ticks_per_second" \
-    'BEGIN { s = ns / 1e9; printf "%.2f %.2f", 100 * g / hz / s, 100 * x / hz / s }'
+  game0=$(cpu_ns "$1") xvfb0=$(cpu_ns "$xvfb_pid") t0=$(date +%s%N)
+  if [[ -n $during ]]; then
+    "$during" "$1"
+  else
+    sleep "$seconds"
+  fi
+  game1=$(cpu_ns "$1") xvfb1=$(cpu_ns "$xvfb_pid") t1=$(date +%s%N)
+  awk -v g=$((game1 - game0)) -v x=$((xvfb1 - xvfb0)) -v ns=$((t1 - t0)) \
+    'BEGIN { printf "%.3f %.3f", 100 * g / ns, 100 * x / ns }'
 }
 
-# one_run N: one run of the game; appends "title xvfb play xvfb MB" to $work/figures.
+# The board click of each program, as "x y" in its window.
+window=
+click_at=
+click_every_second() {
+  local end=$((SECONDS + seconds))
+  while ((SECONDS < end)); do
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$window" $click_at click 1 2>/dev/null || true
+    sleep 1
+  done
+}
+
+# one_run NAME RUN: starts NAME's program, measures it, ends it; appends "NAME RUN figures..."
+# to $work/figures (first picture ms, title and Xvfb %, rest and Xvfb %, flips and Xvfb %, MB).
 one_run() {
-  local folder=$work/run$1 window='' title play hwm
+  local name=$1 run=$2 folder=$work/$1-$2 title pattern first pid started title_share='- -'
   mkdir "$folder"
-  ln -s "$repo/img" "$folder/img"
-  (cd "$folder" && exec "$game" >"$folder/out" 2>"$folder/err") &
-  game_pid=$!
-  for ((i = 0; i < kWaitSeconds * 10; ++i)); do
-    window=$(xdotool search --name '^Quillmoss$' 2>/dev/null | head -n1) || true
-    [[ -n $window ]] && break
-    sleep 0.1
-  done
-  if [[ -z $window ]]; then
-    echo "process.sh: the game's window did not appear" >&2
-    cat "$folder/err" >&2
+  case $name in
+    quillmoss) title=Quillmoss pattern='^Quillmoss$' program=$game ;;
+    flip) title=Flip pattern='^Flip$' program=$flip ;;
+    lightsoff) title=Puzzle pattern='^Puzzle' program=$lightsoff ;;  # titled by its puzzle
+  esac
+  [[ $name == quillmoss ]] && ln -s "$repo/img" "$folder/img"
+  # The shell writes its own id and then becomes the program, so that is the program's id.
+  started=$(cd "$folder" && "$probe" "$title" dbus-run-session -- \
+    sh -c 'echo $$ >pid; exec "$@" >out 2>err' sh "$program" 2>"$folder/launch.err") || {
+    echo "process.sh: $name showed no picture" >&2
     exit 1
+  }
+  first=${started% *}
+  group=${started#* }
+  pid=$(<"$folder/pid")
+  window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
+  sleep 1  # the start-up's own work is not what is measured
+  if [[ $name == quillmoss ]]; then
+    during='' title_share=$(share "$pid")
+    # Continue is the left half of the title; the saved stage opens on the play screen.
+    xdotool mousemove --window "$window" 200 410 click 1
+    sleep 1
+    click_at='200 300'  # a tile of every board; on the result screens, retry or the next stage
+  else
+    local geometry w h
+    geometry=$(xdotool getwindowgeometry --shell "$window")
+    w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+    h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+    click_at="$((w / 2)) $((h / 2))"
   fi
-  sleep 1  # start-up and the first frames are not what is measured
-  title=$(share_of)
-  # Continue is the left half of the title; the saved stage opens on the play screen.
-  xdotool mousemove --window "$window" 200 410 click 1
-  sleep 1
-  play=$(share_of)
-  hwm=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$game_pid/status")
-  if grep -q -E 'dri/[a-z0-9_]+_dri\.so|libLLVM' "/proc/$game_pid/maps"; then
-    touch "$work/opengl"
-  fi
-  echo "$title $play $hwm" >>"$work/figures"
-  # The game ends on the key going down, so the window is gone before the key comes up.
-  xdotool key --window "$window" Escape 2>/dev/null || true
+  local rest flips hwm
+  during='' rest=$(share "$pid")
+  during=click_every_second flips=$(share "$pid")
+  hwm=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+  kill -- "-$group" 2>/dev/null || true
   for ((i = 0; i < kWaitSeconds * 10; ++i)); do
-    kill -0 "$game_pid" 2>/dev/null || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill "$game_pid" 2>/dev/null || true
-  wait "$game_pid" 2>/dev/null || true
-  game_pid=
-  echo "run $1: title $title, play $play, peak $hwm MB  (game % and Xvfb % of one core)" >&2
+  group=
+  echo "$name $run $first $title_share $rest $flips $hwm" >>"$work/figures"
+  echo "run $run, $name: first picture $first ms; title $title_share, rest $rest," \
+    "flips $flips (program % and Xvfb % of one core); peak $hwm MB" >&2
 }
 
-for ((run = 1; run <= runs; ++run)); do one_run "$run"; done
+for ((run = 1; run <= runs; ++run)); do
+  for name in quillmoss flip lightsoff; do one_run "$name" "$run"; done
+done
 
-# column N of the figures as "min median max".
+# spread NAME COLUMN: "min median max" of that column of NAME's rows.
 spread() {
-  cut -d' ' -f"$1" "$work/figures" | sort -g | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%6.1f %6.1f %6.1f", v[1], m, v[NR] }'
+  awk -v n="$1" -v c="$2" '$1 == n && $c != "-" { print $c }' "$work/figures" | sort -g |
+    awk '{ v[NR] = $1 } END {
+      if (NR == 0) { printf "%8s %8s %8s", "-", "-", "-"; exit }
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%8.3f %8.3f %8.3f", v[1], m, v[NR] }'
 }
+# The game's first-picture time over Flip's, run by run.
+start_ratios() {
+  awk '$1 == "quillmoss" { q[$2] = $3 } $1 == "flip" { f[$2] = $3 }
+       END { for (r in q) if (r in f && f[r] > 0) print q[r] / f[r] }' "$work/figures" | sort -g |
+    awk '{ v[NR] = $1 } END {
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%8.3f %8.3f %8.3f", v[1], m, v[NR] }'
+}
+
 echo
-echo "$runs runs of ${seconds} s per screen, on Xvfb $DISPLAY          min median    max"
-echo "title: game, % of one core                       $(spread 1)"
-echo "title: Xvfb, % of one core                       $(spread 2)"
-echo "play screen, idle: game, % of one core           $(spread 3)"
-echo "play screen, idle: Xvfb, % of one core           $(spread 4)"
-echo "peak resident memory of the game, MB (VmHWM)     $(spread 5)"
-if [[ -e $work/opengl ]]; then
-  echo "(SDL showed the window through OpenGL: Mesa's driver was mapped into the game)"
-fi
+echo "$runs runs of ${seconds} s per part, interleaved, on Xvfb $DISPLAY (1024x768)"
+printf "%-44s %8s %8s %8s\n" "" min median max
+for name in quillmoss flip lightsoff; do
+  echo "$name"
+  printf "  %-42s %s\n" "start to first picture, ms" "$(spread "$name" 3)"
+  [[ $name == quillmoss ]] && printf "  %-42s %s\n" "title, % of one core" "$(spread "$name" 4)"
+  printf "  %-42s %s\n" "at rest, % of one core" "$(spread "$name" 6)"
+  printf "  %-42s %s\n" "a click every second, % of one core" "$(spread "$name" 8)"
+  printf "  %-42s %s\n" "peak resident memory, MB" "$(spread "$name" 10)"
+  [[ $name == quillmoss ]] && printf "  %-42s %s\n" "  Xvfb while on the title, %" "$(spread "$name" 5)"
+  printf "  %-42s %s\n" "  Xvfb while at rest, %" "$(spread "$name" 7)"
+  printf "  %-42s %s\n" "  Xvfb during the clicks, %" "$(spread "$name" 9)"
+done
+printf "%-44s %s\n" "first picture, quillmoss / flip, per run" "$(start_ratios)"

@@ -115,10 +115,34 @@ void Rewind(Scene scene, GameState& state, MosaicState& mosaic) {
   }
 }
 
+void ArrangeBefore(Scene scene, GameState& state, MosaicState& mosaic) {
+  switch (scene) {
+    case Scene::kTitle:
+    case Scene::kTitleQuestion:
+    case Scene::kPlay3:
+      Arrange(Scene::kTitle, state, mosaic);
+      if (scene != Scene::kPlay3) mosaic.mosaicFrame = kMosaicFrameBefore - 1;
+      break;
+    case Scene::kPlay5Flip:
+      Arrange(scene, state, mosaic);
+      state.flipFrame = kFlipFrameBefore - 1;
+      break;
+    case Scene::kPlay4:
+    case Scene::kEnding:
+      Arrange(Scene::kClear, state, mosaic);
+      break;
+    case Scene::kClear:
+    case Scene::kFailed:
+      Arrange(Scene::kPlay4, state, mosaic);
+      break;
+  }
+}
+
 void DrawOurs(GameState& state, MosaicState& mosaic) {
   kit::ClearScreen();
   if (state.screen == kTitleScreen) TitleDraw(state, mosaic);
   if (state.screen == kPlayScreen) PlayDraw(state);
   if (state.screen == kResultScreen) ResultDraw(state);
   if (state.screen == kEndingScreen) EndingDraw(state);
+  kit::Flip();
 }

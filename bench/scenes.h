@@ -29,5 +29,11 @@ bool IsPlayScene(Scene scene);
 void Arrange(Scene scene, GameState& state, MosaicState& mosaic);
 // Winds the animations back to the scene's moment: drawing steps them on by one frame.
 void Rewind(Scene scene, GameState& state, MosaicState& mosaic);
-// One frame as the game loop draws it: the back buffer cleared, then the screen's drawing step.
+// Puts a started game into the moment before the scene as play comes to it, and winds it back
+// like Rewind: the frame before a flip frame or a title frame where the bars move; the screen
+// left for the others (the title before the question opens or play starts, a play screen
+// before its result, the clear screen before the next stage or the ending).
+void ArrangeBefore(Scene scene, GameState& state, MosaicState& mosaic);
+// One frame as the game loop draws it: the back buffer cleared, the screen's drawing step, the
+// flip.
 void DrawOurs(GameState& state, MosaicState& mosaic);

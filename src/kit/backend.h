@@ -11,8 +11,11 @@ void Close();
 // Handles pending events, logging presses; non-zero once a quit was asked for.
 int Pump();
 bool EscapeHeld();
-// Shows the finished frame and paces the loop.
-void Present(const Canvas& canvas);
+// Shows the finished frame and paces the loop. Only the `count` regions in `changed` differ from
+// the frame shown before (none: the same frame again), unless the window lost its contents.
+void Present(const Canvas& canvas, const Rect* changed, int count);
+// Waits until an event is pending: a press, a key, or anything that happens to the window.
+void WaitForEvent();
 
 }  // namespace kit::backend
 

@@ -42,9 +42,11 @@ int Pump() {
 bool EscapeHeld() {
   return State().escape;
 }
-void Present(const Canvas&) {
+void Present(const Canvas&, const Rect*, int) {
   ++State().frames;
 }
+// Tests drive the frames themselves: there is nothing to wait for.
+void WaitForEvent() {}
 
 }  // namespace backend
 

@@ -36,10 +36,10 @@ struct Window {
   int factor = 1;       // window units per game pixel along each side, as presses arrive
   Clock::duration period{};
   Clock::time_point nextFrame{};
-  // The frame last sent to the window, and whether the window has lost it since (uncovered,
-  // restored, or its renderer reset) and must be sent it again.
-  std::vector<std::uint32_t> shown;
+  // Whether the window has lost the frame on show since it was sent (uncovered, restored, or
+  // its renderer reset) and must be sent it whole again.
   bool stale = true;
+  std::vector<SDL_Rect> rects;
 };
 
 Window& State() {
@@ -208,6 +208,8 @@ int Open(int width, int height) {
   int windowWidth = width, windowHeight = height;
   SDL_GetWindowSize(state.window, &windowWidth, &windowHeight);
   state.factor = windowWidth / width > 1 ? windowWidth / width : 1;
+  // The game ignores the pointer's moves: left out of the queue, they never wake a waiting loop.
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   state.renderer = SDL_CreateRenderer(state.window, -1, 0);
   if (state.renderer == nullptr) return Fail(SDL_GetError());
   state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
@@ -262,25 +264,39 @@ bool EscapeHeld() {
   return keys != nullptr && SDL_SCANCODE_ESCAPE < count && keys[SDL_SCANCODE_ESCAPE] != 0;
 }
 
-void Present(const Canvas& canvas) {
+void Present(const Canvas& canvas, const Rect* changed, int count) {
   Window& state = State();
   if (state.renderer == nullptr) return;
-  // Most frames of a screen at rest are the one already on show. Sending the window a frame
-  // costs far more than comparing it, so an unchanged one is not sent; the pace is kept all
-  // the same.
   if (!state.mapped) {
     SDL_ShowWindow(state.window);  // on X11 this returns once the window is mapped
     state.mapped = true;
     state.stale = true;
   }
-  const bool unchanged = !state.stale && state.shown == canvas.pixels;
-  if (!unchanged) {
-    SDL_UpdateTexture(state.texture, nullptr, canvas.pixels.data(),
-                      canvas.pitch * static_cast<int>(sizeof(canvas.pixels[0])));
-    SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
-    SDL_RenderPresent(state.renderer);
-    state.shown = canvas.pixels;
-    state.stale = false;
+  const SDL_Rect whole{0, 0, canvas.width, canvas.height};
+  state.rects.clear();
+  if (state.stale) {
+    state.rects.push_back(whole);
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const Rect& r = changed[i];
+      if (!r.Empty()) state.rects.push_back({r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1});
+    }
+  }
+  // A frame the same as the one on show is not sent at all; the pace is kept all the same.
+  // Only the changed regions are uploaded; SDL's software renderer then sends the window whole
+  // (the window's own pixels, SDL_GetWindowSurface, could take the regions alone, but on X11 that
+  // path ends now and then with an X error when a hidden window is closed).
+  if (!state.rects.empty()) {
+    if (state.renderer != nullptr) {
+      for (const SDL_Rect& r : state.rects) {
+        SDL_UpdateTexture(state.texture, &r,
+                          canvas.pixels.data() + static_cast<std::size_t>(r.y) * canvas.pitch + r.x,
+                          canvas.pitch * static_cast<int>(sizeof(canvas.pixels[0])));
+      }
+      SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+      SDL_RenderPresent(state.renderer);
+      state.stale = false;
+    }
   }
 
   // Presenting does not wait for the display: wait here until its next refresh would be due,
@@ -294,6 +310,14 @@ void Present(const Canvas& canvas) {
   } else {
     state.nextFrame += state.period;
   }
+}
+
+void WaitForEvent() {
+  Window& state = State();
+  SDL_Event event;
+  if (SDL_WaitEvent(&event)) Handle(event);
+  // The frame that follows is shown at once, and the pace counted again from it.
+  state.nextFrame = Clock::now();
 }
 
 }  // namespace kit::backend

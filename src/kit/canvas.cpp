@@ -69,9 +69,16 @@ struct Span {
   bool Empty() const { return x1 >= x2 || y1 >= y2; }
 };
 
+// The canvas's pixels that draws may touch: the whole canvas, within its clip.
+Span Drawable(const Canvas& canvas) {
+  return {std::max(canvas.clip.x1, 0), std::max(canvas.clip.y1, 0),
+          std::min(canvas.clip.x2, canvas.width), std::min(canvas.clip.y2, canvas.height)};
+}
+
 Span Clip(const Canvas& canvas, int x1, int y1, int x2, int y2) {
-  return {std::max(x1, 0), std::max(y1, 0), std::min(x2, canvas.width),
-          std::min(y2, canvas.height)};
+  const Span drawable = Drawable(canvas);
+  return {std::max(x1, drawable.x1), std::max(y1, drawable.y1), std::min(x2, drawable.x2),
+          std::min(y2, drawable.y2)};
 }
 
 // Nearest-neighbour sampling: destination pixel i of `length` takes source pixel
@@ -325,13 +332,14 @@ void RotateEachPixel(Canvas& canvas, const Layer& layer, const Image& image, int
                      bool mirror) {
   const double du = c / scale;
   const double dv = -s / scale;
-  for (int y = top; y < bottom; ++y) {
+  const Span drawable = Drawable(canvas);
+  for (int y = std::max(top, drawable.y1); y < std::min(bottom, drawable.y2); ++y) {
     const double dy = y + 0.5 - cy;
     const double dx0 = left + 0.5 - cx;
     const double u0 = (dx0 * c + dy * s) / scale + image.width / 2.0;
     const double v0 = (dy * c - dx0 * s) / scale + image.height / 2.0;
     std::uint32_t* row = &canvas.pixels[static_cast<std::size_t>(y) * canvas.pitch];
-    for (int x = left; x < right; ++x) {
+    for (int x = std::max(left, drawable.x1); x < std::min(right, drawable.x2); ++x) {
       const double u = u0 + (x - left) * du;
       const double v = v0 + (x - left) * dv;
       if (!(u >= 0 && u < image.width && v >= 0 && v < image.height)) continue;
@@ -416,12 +424,12 @@ void StretchImage(Canvas& canvas, Blend blend, const Image& image, int x1, int y
   }
 }
 
-void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, double cy,
-                 double scale, double angle, bool transparent, bool mirror) {
-  if (image.width <= 0 || image.height <= 0) return;
+Rect RotatedArea(const Canvas& canvas, const Image& image, double cx, double cy, double scale,
+                 double angle) {
+  if (image.width <= 0 || image.height <= 0) return {};
   if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(angle) || !std::isfinite(cx) ||
       !std::isfinite(cy)) {
-    return;
+    return {};
   }
   const double c = std::cos(angle);
   const double s = std::sin(angle);
@@ -432,11 +440,24 @@ void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, dou
   const auto toPixel = [](double v, int limit) {
     return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
   };
-  const int left = toPixel(std::floor(cx - extentX) - 1, canvas.width);
-  const int right = toPixel(std::ceil(cx + extentX) + 1, canvas.width);
-  const int top = toPixel(std::floor(cy - extentY) - 1, canvas.height);
-  const int bottom = toPixel(std::ceil(cy + extentY) + 1, canvas.height);
-  if (left >= right || top >= bottom) return;
+  return {toPixel(std::floor(cx - extentX) - 1, canvas.width),
+          toPixel(std::floor(cy - extentY) - 1, canvas.height),
+          toPixel(std::ceil(cx + extentX) + 1, canvas.width),
+          toPixel(std::ceil(cy + extentY) + 1, canvas.height)};
+}
+
+void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, double cy,
+                 double scale, double angle, bool transparent, bool mirror) {
+  // The area is that of the whole canvas whatever the clip, since every sample position is
+  // worked out from its left edge: the clip only leaves pixels out.
+  const Rect area = RotatedArea(canvas, image, cx, cy, scale, angle);
+  if (area.Empty()) return;
+  const int left = area.x1, right = area.x2, top = area.y1, bottom = area.y2;
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  const Span drawable = Drawable(canvas);
+  if (drawable.Empty()) return;
+  const Interval clipped{std::max(0, drawable.x1 - left), std::min(right, drawable.x2) - left};
 
   const Layer layer(blend, transparent);
   // A canvas pixel takes the image pixel under its centre, found by turning the centre back
@@ -458,7 +479,7 @@ void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, dou
   // serves the whole draw. Rebuilt whenever u0 says otherwise.
   double tableStart = std::nan("");
   Interval along{0, 0};
-  for (int y = top; y < bottom; ++y) {
+  for (int y = std::max(top, drawable.y1); y < std::min(bottom, drawable.y2); ++y) {
     const double dy = y + 0.5 - cy;
     const double u0 = (dx0 * c + dy * s) / scale + image.width / 2.0;
     const double v0 = (dy * c - dx0 * s) / scale + image.height / 2.0;
@@ -477,15 +498,16 @@ void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, dou
         }
         tableStart = u0;
       }
-      if (along.first >= along.last) continue;
-      layer.Row(row + along.first,
+      const Interval shown = Meet(along, clipped);
+      if (shown.first >= shown.last) continue;
+      layer.Row(row + shown.first,
                 &image.argb[static_cast<std::size_t>(static_cast<int>(v0)) * image.width],
-                columns + along.first, along.last - along.first);
+                columns + shown.first, shown.last - shown.first);
       continue;
     }
 
-    const Interval inside =
-        Meet(Within(u0, du, image.width, count), Within(v0, dv, image.height, count));
+    const Interval inside = Meet(
+        Meet(Within(u0, du, image.width, count), Within(v0, dv, image.height, count)), clipped);
     if (inside.first >= inside.last) continue;
     const std::uint32_t* const pixels = image.argb.data();
     const std::size_t width = image.width;
@@ -511,13 +533,14 @@ void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, dou
 void DrawGlyph(Canvas& canvas, Blend blend, int x, int y, const std::uint16_t* rows, int width,
                std::uint32_t colour) {
   const Ink ink = InkOf(blend, colour, 255);
+  const Span drawable = Drawable(canvas);
   for (int r = 0; r < 16; ++r) {
     const int py = y + r;
-    if (py < 0 || py >= canvas.height) continue;
+    if (py < drawable.y1 || py >= drawable.y2) continue;
     std::uint32_t* row = &canvas.pixels[static_cast<std::size_t>(py) * canvas.pitch];
     for (int column = 0; column < width; ++column) {
       const int px = x + column;
-      if (px < 0 || px >= canvas.width) continue;
+      if (px < drawable.x1 || px >= drawable.x2) continue;
       if (rows[r] >> (width - 1 - column) & 1) Put(row[px], ink);
     }
   }

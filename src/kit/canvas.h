@@ -1,10 +1,28 @@
 // The software canvas and its draw primitives: every pixel the game shows is made here.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 namespace kit {
+
+// The pixels x1 <= x < x2, y1 <= y < y2; empty when x1 >= x2 or y1 >= y2.
+struct Rect {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool Empty() const { return x1 >= x2 || y1 >= y2; }
+  long long Area() const { return Empty() ? 0 : static_cast<long long>(x2 - x1) * (y2 - y1); }
+  bool operator==(const Rect&) const = default;
+};
+
+inline Rect Meet(Rect a, Rect b) {
+  return {a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1, a.x2 < b.x2 ? a.x2 : b.x2,
+          a.y2 < b.y2 ? a.y2 : b.y2};
+}
+inline bool Contains(Rect outer, Rect inner) {
+  return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && inner.x2 <= outer.x2 &&
+         inner.y2 <= outer.y2;
+}
 
 // Each canvas pixel is 0x00RRGGBB in a uint32_t: blue in the low byte, the top byte unused.
 struct Canvas {
@@ -12,6 +30,9 @@ struct Canvas {
   int height = 0;
   int pitch = 0;  // pixels from one row to the next
   std::vector<std::uint32_t> pixels;
+  // Draws touch only the pixels inside this as well: a part of a frame can be drawn again alone,
+  // each pixel exactly as drawing everything makes it.
+  Rect clip = {0, 0, INT_MAX, INT_MAX};
 
   std::uint32_t At(int x, int y) const { return pixels[y * pitch + x]; }
 };
@@ -33,6 +54,7 @@ struct Blend {
   int parameter = 255;
 };
 
+// Every pixel, whatever the clip.
 void FillCanvas(Canvas& canvas, std::uint32_t colour);
 void FillBox(Canvas& canvas, Blend blend, int x1, int y1, int x2, int y2, std::uint32_t colour);
 void FrameBox(Canvas& canvas, Blend blend, int x1, int y1, int x2, int y2, std::uint32_t colour);
@@ -40,6 +62,9 @@ void StretchImage(Canvas& canvas, Blend blend, const Image& image, int x1, int y
                   bool transparent);
 void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, double cy,
                  double scale, double angle, bool transparent, bool mirror);
+// The pixels RotateImage may touch with the same arguments (before the clip); empty when none.
+Rect RotatedArea(const Canvas& canvas, const Image& image, double cx, double cy, double scale,
+                 double angle);
 // One glyph: `rows` holds 16 rows, the leftmost pixel in bit (width - 1).
 void DrawGlyph(Canvas& canvas, Blend blend, int x, int y, const std::uint16_t* rows, int width,
                std::uint32_t colour);

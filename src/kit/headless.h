@@ -22,6 +22,9 @@ long Frames();
 void SeedRandom(std::uint64_t seed);
 // The back buffer as drawn so far.
 const Canvas& Screen();
+// The frame last shown, drawn anew on a black canvas of its own: every draw of it in order, over
+// the whole canvas. False when the kit no longer knows the draws that made it.
+bool RedrawShown(Canvas& canvas);
 Canvas& MutableScreen();
 // The blend mode in force.
 int BlendMode();

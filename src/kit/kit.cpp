@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend.h"
 #include "canvas.h"
 #include "click_log.h"
 #include "cp932.h"
+#include "draw_list.h"
 #include "font.h"
 #include "headless.h"
 #include "places.h"
@@ -22,14 +24,26 @@ namespace kit {
 namespace {
 
 constexpr int kMaxImages = 4096;
+// Frames drawn over the one before, without a clear, add their draws to its list; a list this
+// long is let go, and the next frame is drawn whole.
+constexpr std::size_t kMaxShownOps = 1 << 16;
 
 struct KitState {
   int width = 800;
   int height = 600;
   bool started = false;
+  // The canvas holds the pixels of `shown` (when known) and then of every draw resolved since.
+  // Draws are only noted in `frame` until a flip (or a test's look at the canvas) needs them.
   Canvas canvas = MakeCanvas(800, 600);
+  DrawList frame;
+  DrawList shown;
+  bool shownKnown = false;
+  std::vector<Rect> changed;  // the regions drawn anew since the last flip
   Blend blend;
+  Blend flipBlend;  // the blend in force at the last flip
+  bool sameFrame = false;
   std::vector<Image> images;
+  std::vector<bool> opaqueImages;  // every pixel of the image has full alpha
   ClickLog clicks;
   Random random;
   bool seeded = false;
@@ -60,6 +74,110 @@ const Font& TheFont() {
     }
   }
   return state.font;
+}
+
+Rect WholeCanvas() {
+  return {0, 0, State().canvas.width, State().canvas.height};
+}
+
+// The text's glyphs one after another from (x, y), each handed to `glyph` with its left edge;
+// gives the x after the last.
+template <typename Visit>
+int LayOutText(int x, std::string_view text, Visit&& glyph) {
+  const Font& font = TheFont();
+  for (std::uint32_t codepoint : DecodeCp932(std::string(text).c_str())) {
+    const auto found = font.glyphs.find(codepoint);
+    if (found == font.glyphs.end()) {
+      x += codepoint < 0x80 ? 8 : 16;
+      continue;
+    }
+    glyph(x, found->second);
+    x += found->second.width;
+  }
+  return x;
+}
+
+void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
+  const Blend blend{op.mode, op.parameter};
+  switch (op.kind) {
+    case OpKind::kClear:
+      FillBox(canvas, Blend{}, 0, 0, canvas.width, canvas.height, 0);
+      break;
+    case OpKind::kFillBox:
+      FillBox(canvas, blend, op.x1, op.y1, op.x2, op.y2, op.colour);
+      break;
+    case OpKind::kFrameBox:
+      FrameBox(canvas, blend, op.x1, op.y1, op.x2, op.y2, op.colour);
+      break;
+    case OpKind::kStretch:
+      if (const Image* image = Find(op.image)) {
+        StretchImage(canvas, blend, *image, op.x1, op.y1, op.x2, op.y2, op.transparent != 0);
+      }
+      break;
+    case OpKind::kRotate:
+      if (const Image* image = Find(op.image)) {
+        RotateImage(canvas, blend, *image, DoubleOf(op.cx), DoubleOf(op.cy), DoubleOf(op.scale),
+                    DoubleOf(op.angle), op.transparent != 0, op.mirror != 0);
+      }
+      break;
+    case OpKind::kText:
+      LayOutText(op.x1, std::string_view(list.text).substr(op.x2, op.y2),
+                 [&](int x, const Glyph& glyph) {
+                   DrawGlyph(canvas, blend, x, op.y1, glyph.rows, glyph.width, op.colour);
+                 });
+      break;
+  }
+}
+
+// A draw under the blend in force, to be noted in the frame's list.
+Op NewOp(OpKind kind, Rect bounds) {
+  const KitState& state = State();
+  Op op;
+  op.kind = kind;
+  op.mode = state.blend.mode;
+  op.parameter = state.blend.parameter;
+  op.bounds = Meet(bounds, WholeCanvas());
+  return op;
+}
+
+bool FullAlpha(const Op& op) {
+  return op.parameter >= 255;
+}
+
+void ForgetShown() {
+  KitState& state = State();
+  state.shown.Clear();
+  state.shownKnown = false;
+}
+
+// Brings the canvas up to every draw noted so far, drawing anew only the regions that changed,
+// and adds them to those of the coming flip.
+void Resolve() {
+  KitState& state = State();
+  DrawList& frame = state.frame;
+  std::vector<Rect> changed;
+  if (frame.StandsAlone()) {
+    changed = state.shownKnown ? ChangedRegions(state.shown, frame, WholeCanvas())
+                               : std::vector<Rect>{WholeCanvas()};
+    DrawRegions(state.canvas, frame, changed, DrawOne);
+    std::swap(state.shown, frame);
+    state.shownKnown = true;
+  } else if (!frame.ops.empty()) {
+    // Drawn over what the canvas holds: straight onto it, and onto the end of its list.
+    for (const Op& op : frame.ops) DrawOne(state.canvas, frame, op);
+    changed = RegionsOf(frame, WholeCanvas());
+    if (state.shownKnown && state.shown.ops.size() + frame.ops.size() <= kMaxShownOps) {
+      for (Op op : frame.ops) {
+        if (op.kind == OpKind::kText) op.x2 += static_cast<int>(state.shown.text.size());
+        state.shown.ops.push_back(op);
+      }
+      state.shown.text += frame.text;
+    } else {
+      ForgetShown();
+    }
+  }
+  frame.Clear();
+  state.changed.insert(state.changed.end(), changed.begin(), changed.end());
 }
 
 }  // namespace
@@ -141,8 +259,14 @@ int Start() {
   if (backend::Open(state.width, state.height) != 0) return -1;
   state.started = true;
   state.canvas = MakeCanvas(state.width, state.height);
+  state.frame.Clear();
+  ForgetShown();
+  state.changed.clear();
   state.blend = {};
+  state.flipBlend = {};
+  state.sameFrame = false;
   state.images.clear();
+  state.opaqueImages.clear();
   state.clicks.Clear();
   if (state.seeded) {
     state.random.Seed(state.seed);
@@ -158,7 +282,10 @@ void End() {
   if (!state.started) return;
   backend::Close();
   state.started = false;
+  state.frame.Clear();
+  ForgetShown();
   state.images.clear();
+  state.opaqueImages.clear();
   state.clicks.Clear();
 }
 
@@ -195,49 +322,79 @@ int LoadImage(const char* path, int) {
   if (path == nullptr || static_cast<int>(state.images.size()) >= kMaxImages) return kNoImage;
   Image image;
   if (!ReadPngFile(DataPath(Cp932ToUtf8(path)).c_str(), image)) return kNoImage;
+  bool opaque = !image.argb.empty();
+  for (std::uint32_t pixel : image.argb) opaque &= pixel >> 24 == 0xFF;
+  state.opaqueImages.push_back(opaque);
   state.images.push_back(std::move(image));
   return static_cast<int>(state.images.size()) - 1;
 }
 
 void ClearScreen() {
-  FillCanvas(State().canvas, 0);
+  KitState& state = State();
+  state.frame.Clear();
+  Op op = NewOp(OpKind::kClear, WholeCanvas());
+  op.mode = 0;  // whatever the blend
+  op.parameter = 255;
+  op.opaque = 1;
+  state.frame.ops.push_back(op);
 }
 
 void DrawStretched(int x1, int y1, int x2, int y2, int image, bool transparent) {
-  if (const Image* found = Find(image)) {
-    StretchImage(State().canvas, State().blend, *found, x1, y1, x2, y2, transparent);
-  }
+  KitState& state = State();
+  const Image* found = Find(image);
+  if (found == nullptr) return;
+  Op op = NewOp(OpKind::kStretch, x1 < x2 && y1 < y2 ? Rect{x1, y1, x2, y2} : Rect{});
+  op.image = image;
+  op.x1 = x1;
+  op.y1 = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.transparent = transparent;
+  op.opaque = FullAlpha(op) && found->width > 0 && found->height > 0 &&
+              (!transparent || state.opaqueImages[image]);
+  state.frame.ops.push_back(op);
 }
 
 void DrawRotated(double cx, double cy, double scale, double angle, int image, bool transparent,
                  bool mirror) {
-  if (const Image* found = Find(image)) {
-    RotateImage(State().canvas, State().blend, *found, cx, cy, scale, angle, transparent, mirror);
-  }
+  KitState& state = State();
+  const Image* found = Find(image);
+  if (found == nullptr) return;
+  Op op = NewOp(OpKind::kRotate, RotatedArea(state.canvas, *found, cx, cy, scale, angle));
+  op.image = image;
+  op.cx = BitsOf(cx);
+  op.cy = BitsOf(cy);
+  op.scale = BitsOf(scale);
+  op.angle = BitsOf(angle);
+  op.transparent = transparent;
+  op.mirror = mirror;
+  state.frame.ops.push_back(op);
 }
 
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
-  KitState& state = State();
-  if (filled) {
-    FillBox(state.canvas, state.blend, x1, y1, x2, y2, colour);
-  } else {
-    FrameBox(state.canvas, state.blend, x1, y1, x2, y2, colour);
-  }
+  Op op = NewOp(filled ? OpKind::kFillBox : OpKind::kFrameBox, {x1, y1, x2, y2});
+  op.x1 = x1;
+  op.y1 = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.colour = colour;
+  op.opaque = filled && FullAlpha(op);
+  State().frame.ops.push_back(op);
 }
 
 void DrawText(int x, int y, Colour colour, const char* text) {
   if (text == nullptr) return;
-  const Font& font = TheFont();
   KitState& state = State();
-  for (std::uint32_t codepoint : DecodeCp932(text)) {
-    const auto found = font.glyphs.find(codepoint);
-    if (found == font.glyphs.end()) {
-      x += codepoint < 0x80 ? 8 : 16;
-      continue;
-    }
-    DrawGlyph(state.canvas, state.blend, x, y, found->second.rows, found->second.width, colour);
-    x += found->second.width;
-  }
+  const std::string_view characters(text);
+  const int end = LayOutText(x, characters, [](int, const Glyph&) {});
+  Op op = NewOp(OpKind::kText, {x, y, end, y + kGlyphHeight});
+  op.x1 = x;
+  op.y1 = y;
+  op.x2 = static_cast<int>(state.frame.text.size());
+  op.y2 = static_cast<int>(characters.size());
+  op.colour = colour;
+  state.frame.text += characters;
+  state.frame.ops.push_back(op);
 }
 
 void SetBlendMode(int mode, int parameter) {
@@ -245,7 +402,23 @@ void SetBlendMode(int mode, int parameter) {
 }
 
 void Flip() {
-  if (State().started) backend::Present(State().canvas);
+  KitState& state = State();
+  Resolve();
+  state.sameFrame = state.changed.empty() && state.blend.mode == state.flipBlend.mode &&
+                    state.blend.parameter == state.flipBlend.parameter;
+  state.flipBlend = state.blend;
+  if (state.started) {
+    backend::Present(state.canvas, state.changed.data(), static_cast<int>(state.changed.size()));
+  }
+  state.changed.clear();
+}
+
+int SameFrameShown() {
+  return State().sameFrame ? 1 : 0;
+}
+
+void WaitForInput() {
+  if (State().started) backend::WaitForEvent();
 }
 
 // ---- What tests and tools may do ----------------------------------------------------
@@ -266,9 +439,26 @@ void SeedRandom(std::uint64_t seed) {
 }
 
 const Canvas& Screen() {
+  Resolve();
   return State().canvas;
 }
+bool RedrawShown(Canvas& canvas) {
+  Resolve();
+  const KitState& state = State();
+  if (!state.shownKnown) return false;
+  if (canvas.width != state.canvas.width || canvas.height != state.canvas.height) {
+    canvas = MakeCanvas(state.canvas.width, state.canvas.height);
+  }
+  canvas.clip = Canvas{}.clip;
+  FillCanvas(canvas, 0);
+  for (const Op& op : state.shown.ops) DrawOne(canvas, state.shown, op);
+  return true;
+}
 Canvas& MutableScreen() {
+  Resolve();
+  // The caller may change any pixel: the next frame is drawn whole.
+  ForgetShown();
+  State().changed.push_back(WholeCanvas());
   return State().canvas;
 }
 int BlendMode() {
@@ -284,6 +474,7 @@ void UseFontFile(const char* path) {
   state.fontFile = path;
   state.fontTried = false;
   state.font = Font{};
+  ForgetShown();  // texts already shown were drawn in the other font
 }
 
 int LoadedImages() {

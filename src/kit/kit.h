@@ -70,5 +70,9 @@ void DrawText(int x, int y, Colour colour, const char* text);
 void SetBlendMode(int mode, int parameter);
 // Shows the back buffer and waits for the display's next refresh.
 void Flip();
+// 1 when the last Flip showed the very frame of the Flip before it (blend left alike), else 0.
+int SameFrameShown();
+// Sleeps until a press, a key or a window event arrives, at once when one is waiting.
+void WaitForInput();
 
 }  // namespace kit

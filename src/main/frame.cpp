@@ -5,10 +5,12 @@
 #include "screens/result.h"
 #include "screens/title.h"
 
-bool RunFrame(GameState& state, MosaicState& mosaic) {
-  if (kit::PumpMessages() != 0) return false;
-  if (kit::KeyHeld(kit::kEscapeKey) != 0) return false;
-  kit::ReadClick(&state.clickButton, &state.clickX, &state.clickY);
+FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
+  if (kit::PumpMessages() != 0) return FrameEnd::kQuit;
+  if (kit::KeyHeld(kit::kEscapeKey) != 0) return FrameEnd::kQuit;
+  const GameState before = state;
+  const MosaicState mosaicBefore = mosaic;
+  const bool clicked = kit::ReadClick(&state.clickButton, &state.clickX, &state.clickY) == 0;
 
   // Each step reads `screen` when its turn comes, so a screen entered by an earlier step runs
   // in the same frame, finding the click already used.
@@ -23,14 +25,26 @@ bool RunFrame(GameState& state, MosaicState& mosaic) {
   if (state.screen == kResultScreen) ResultDraw(state);
   if (state.screen == kEndingScreen) EndingDraw(state);
   kit::Flip();
-  return true;
+
+  // A frame that began and ended in the same state, with no click, begins the next one the
+  // same way: the frames stay this one until something arrives.
+  const bool atRest =
+      !clicked && state == before && mosaic == mosaicBefore && kit::SameFrameShown() != 0;
+  return atRest ? FrameEnd::kAtRest : FrameEnd::kMoving;
+}
+
+bool RunFrame(GameState& state, MosaicState& mosaic) {
+  return StepFrame(state, mosaic) != FrameEnd::kQuit;
 }
 
 int RunGame() {
   GameState state;
   MosaicState mosaic;
   if (StartUp(state, mosaic) != 0) return -1;
-  while (RunFrame(state, mosaic)) {
+  for (;;) {
+    const FrameEnd end = StepFrame(state, mosaic);
+    if (end == FrameEnd::kQuit) break;
+    if (end == FrameEnd::kAtRest) kit::WaitForInput();
   }
   kit::End();
   return 0;

@@ -51,6 +51,8 @@ struct GameState {
   int clickX = 0;
   int clickY = 0;
   int images[kImageCount] = {};
+
+  bool operator==(const GameState&) const = default;
 };
 
 inline constexpr int kMosaicColumns = 32;
@@ -62,4 +64,6 @@ struct MosaicState {
   int mosaicFrame = 0;  // frame within the 320-frame cycle
   int mosaicLit[kMosaicCells] = {};
   kit::Colour mosaicColour[kMosaicCells] = {};
+
+  bool operator==(const MosaicState&) const = default;
 };

@@ -11,11 +11,20 @@ inline constexpr int kScreenHeight = 600;
 // when save.txt can be neither read nor created.
 int StartUp(GameState& state, MosaicState& mosaic);
 
+// How a pass of the loop ended.
+enum class FrameEnd {
+  kQuit,    // the player pressed Escape or closed the window
+  kMoving,  // something changed: the next frame may differ
+  kAtRest,  // no click, nothing changed, the same picture: every frame is this one until input
+};
+
 // One pass of the loop: events, one click, the screens' click steps, drawing, flip.
-// False once the player has pressed Escape or closed the window.
+FrameEnd StepFrame(GameState& state, MosaicState& mosaic);
+// StepFrame, false once the player has pressed Escape or closed the window.
 bool RunFrame(GameState& state, MosaicState& mosaic);
 
-// The whole run: start-up, the loop, kit end. The process's exit status.
+// The whole run: start-up, the loop (which sleeps in the kit until input while the game is at
+// rest), kit end. The process's exit status.
 int RunGame();
 
 // Ends the process with status 1 because save.txt could not be opened; after a title-screen

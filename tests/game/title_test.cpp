@@ -78,9 +78,9 @@ TEST_P(MosaicBars, BarEdgesFollowTheCosineAndAreTruncated) {
   mosaic.mosaicLit[column * kMosaicRows + row] = 1;
   mosaic.mosaicColour[column * kMosaicRows + row] = kit::ColourOf(10, 200, 250);
   mosaic.mosaicFrame = bc.frame;
-  kit::Canvas& screen = kit::headless::MutableScreen();
-  kit::FillCanvas(screen, 0x808080);
+  kit::FillCanvas(kit::headless::MutableScreen(), 0x808080);
   DrawMosaic(mosaic);
+  const kit::Canvas& screen = kit::headless::Screen();
 
   const int phase = bc.frame / 80;
   const double h = std::cos(bc.frame * 3.14159265358 / 160) * 25 * 0.5;

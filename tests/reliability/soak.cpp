@@ -2,9 +2,13 @@
 // At the end it checks that the process's memory did not grow.
 //
 // Usage: soak <frames> <seed> [--from <size><count>] [--every-screen] [--no-rss-check]
+//             [--differential]
 //   --from 56       starts from a save holding stage (5, 6) instead of a fresh folder
 //   --every-screen  fails unless the title, play, result and ending screens were all shown
 //   --no-rss-check  leaves the resident memory alone (under valgrind, whose own memory grows)
+//   --differential  after every frame, the canvas must equal the frame drawn whole, pixel for
+//                   pixel (the kit draws again only what changed); with --every-screen the
+//                   question and frames after a screen change must have been among them
 #include <unistd.h>
 
 #include <cstdint>
@@ -48,6 +52,7 @@ struct Options {
   int fromCount = 0;
   bool everyScreen = false;
   bool rssCheck = true;
+  bool differential = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -62,6 +67,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.everyScreen = true;
     } else if (std::strcmp(argv[a], "--no-rss-check") == 0) {
       options.rssCheck = false;
+    } else if (std::strcmp(argv[a], "--differential") == 0) {
+      options.differential = true;
     } else if (std::strcmp(argv[a], "--from") == 0 && a + 1 < argc) {
       const int stage = std::atoi(argv[++a]);
       options.fromSize = stage / 10;
@@ -115,6 +122,9 @@ struct Counts {
   long restarts = 0;
   long saveChecks = 0;
   long mosaicRestarts = 0;
+  long compared = 0;             // frames compared with a whole redraw
+  long comparedQuestion = 0;     // of those, with the erase-save question open
+  long comparedAfterChange = 0;  // of those, the first of a screen
 };
 
 class Soak {
@@ -166,9 +176,19 @@ class Soak {
       if (baseline <= 0 || end <= 0) return ExitStatusOf("VmRSS cannot be read");
       if (end - baseline > kRssMarginKiB) return ExitStatusOf("the resident memory grew");
     }
+    if (options_.differential) {
+      std::printf(
+          "soak: %ld frames equal to their whole redraw, %ld with the question open, %ld the "
+          "first of a screen\n",
+          counts_.compared, counts_.comparedQuestion, counts_.comparedAfterChange);
+    }
     if (options_.everyScreen) {
       for (int screen : {kTitleScreen, kPlayScreen, kResultScreen, kEndingScreen}) {
         if (counts_.screenFrames[screen] == 0) return ExitStatusOf("a screen was never shown");
+      }
+      if (options_.differential &&
+          (counts_.comparedQuestion == 0 || counts_.comparedAfterChange == 0)) {
+        return ExitStatusOf("the question or a screen change was never compared");
       }
     }
     return 0;
@@ -320,12 +340,30 @@ class Soak {
       ++counts_.mosaicRestarts;
     }
     litBefore_ = reliability::LitMosaicCells(mosaic_);
+    if (options_.differential && !SameAsWholeRedraw(before)) return false;
     // The question closes at every left click; a "yes" is one inside its box.
     if (before.eraseConfirm && !state_.eraseConfirm && state_.clickX >= 272 &&
         state_.clickX <= 320 && state_.clickY >= 405 && state_.clickY <= 430) {
       ++counts_.erases;
     }
     return Check();
+  }
+
+  bool SameAsWholeRedraw(const GameState& before) {
+    if (!kit::headless::RedrawShown(whole_)) return Failed("the kit lost the frame's draws");
+    const kit::Canvas& screen = kit::headless::Screen();
+    long differing = 0;
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
+      differing += screen.pixels[i] != whole_.pixels[i];
+    }
+    if (differing != 0) {
+      std::fprintf(stderr, "soak: %ld pixels differ from the whole redraw\n", differing);
+      return Failed("the frame is not the one drawing everything gives");
+    }
+    ++counts_.compared;
+    counts_.comparedQuestion += state_.eraseConfirm;
+    counts_.comparedAfterChange += before.screen != state_.screen;
+    return true;
   }
 
   bool Check() {
@@ -364,6 +402,7 @@ class Soak {
   int litBefore_ = 0;
   std::deque<std::pair<int, int>> solution_;
   Counts counts_;
+  kit::Canvas whole_;
 };
 
 }  // namespace
@@ -373,7 +412,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(
         stderr,
-        "usage: %s <frames> <seed> [--from <size><count>] [--every-screen] [--no-rss-check]\n",
+        "usage: %s <frames> <seed> [--from <size><count>] [--every-screen] [--no-rss-check] "
+        "[--differential]\n",
         argv[0]);
     return 2;
   }
