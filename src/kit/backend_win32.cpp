@@ -367,12 +367,13 @@ bool EscapeHeld() {
   return State().escape;
 }
 
-void Present(const Canvas& canvas) {
+void Present(const Canvas& canvas, const Rect*, int count) {
   Window& state = State();
   if (state.window == nullptr) return;
-  // Most frames of a screen at rest are the one already on show: it is not sent again, and the
-  // pace is kept all the same.
-  if (state.shown != canvas.pixels || state.shownPitch != canvas.pitch) {
+  // A frame the kit reports unchanged is the one already on show: it is not sent again, and
+  // the pace is kept all the same. A changed one is sent whole: a GDI blit of the window is
+  // cheap next to drawing it.
+  if (count > 0 || state.shown.empty()) {
     state.shown = canvas.pixels;
     state.shownPitch = canvas.pitch;
     const HDC dc = GetDC(state.window);
@@ -393,6 +394,15 @@ void Present(const Canvas& canvas) {
   } else {
     state.nextFrame += state.period;
   }
+}
+
+void WaitForEvent() {
+  Window& state = State();
+  if (state.window == nullptr || state.quit) return;
+  // Sleeps until the queue gets a message (a press, a key, anything the window is told);
+  // the frame after it is shown at once rather than a whole period later.
+  WaitMessage();
+  state.nextFrame = Clock::now();
 }
 
 }  // namespace kit::backend
