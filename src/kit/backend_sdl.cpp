@@ -1,7 +1,9 @@
 // The SDL backend: one window, its mouse and keyboard, and frames shown at the display's pace.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,16 +26,30 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kCaption = "Quillmoss";
 constexpr int kFallbackRefreshRate = 60;
+// After a failed wait for events the background wait tries again this much later.
+constexpr int kPauseAfterFailedWaitMillis = 100;
+// SDL's X11 driver holds a focus change back for 200 ms before it reports it: after the display
+// has said something, the background wait looks again at least this soon.
+constexpr int kFocusSettleMillis = 250;
 
-struct Window {
+// A D-Bus address of no known kind: the D-Bus library refuses it without trying anything.
+constexpr const char* kNoBus = "disabled:";
+
+enum class Focus { kUnknown, kGained, kLost };
+
+struct Backend {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_Cursor* cursor = nullptr;
   bool quit = false;
-  bool active = true;   // focused and not minimised
   bool mapped = false;  // shown at last once the first frame is ready
   int factor = 1;       // window units per game pixel along each side, as presses arrive
+  bool visible = true;  // shown and not minimised
+  // A display without a window manager never reports focus: until it is reported, a visible
+  // window counts as active.
+  Focus focus = Focus::kUnknown;
+  void* xDisplay = nullptr;  // the window's X connection, when it is on X
   Clock::duration period{};
   Clock::time_point nextFrame{};
   // Whether the window has lost the frame on show since it was sent (uncovered, restored, or
@@ -42,8 +58,8 @@ struct Window {
   std::vector<SDL_Rect> rects;
 };
 
-Window& State() {
-  static Window state;
+Backend& State() {
+  static Backend state;
   return state;
 }
 
@@ -90,6 +106,20 @@ void NameWindowsAfterTheMenuEntry() {
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILLMOSS_APP_ID, 0);
 }
 
+// The game needs nothing from the desktop's services, and must not keep its screen saver or lock
+// from starting. SDL keeps the screen saver off by default, and at start it connects to the
+// D-Bus session bus; without one, the D-Bus library starts a bus of its own (dbus-launch), which
+// stays running after the game and can stall the start for seconds. An address that cannot be
+// reached makes it give up at once.
+void LeaveTheDesktopAlone() {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (bus == nullptr || *bus == '\0') setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+  // A touch is taken as the left press SDL makes of it, and a mouse press never as a touch.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+}
+
 bool RealDisplay() {
   // Without a display SDL quietly falls back to drivers that show nothing.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -104,7 +134,7 @@ int Fail(const char* what) {
 }
 
 void Handle(const SDL_Event& event) {
-  Window& state = State();
+  Backend& state = State();
   switch (event.type) {
     case SDL_QUIT:
       state.quit = true;
@@ -116,13 +146,18 @@ void Handle(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          state.active = false;
+          state.visible = false;
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+          state.visible = true;
+          state.stale = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          state.focus = Focus::kLost;
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          state.active = true;
+          state.focus = Focus::kGained;
           state.stale = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -135,8 +170,10 @@ void Handle(const SDL_Event& event) {
     case SDL_RENDER_DEVICE_RESET:
       state.stale = true;
       break;
+    // A tap on a touchscreen arrives twice: as the finger's own event, and as a left press SDL
+    // makes of it (SDL_TOUCH_MOUSEID). Only the press is logged, so a tap is one left press at
+    // the tap's position, as a click is.
     case SDL_MOUSEBUTTONDOWN: {
-      if (event.button.which == SDL_TOUCH_MOUSEID) break;
       const int button = event.button.button == SDL_BUTTON_LEFT     ? kButtonLeft
                          : event.button.button == SDL_BUTTON_RIGHT  ? kButtonRight
                          : event.button.button == SDL_BUTTON_MIDDLE ? kButtonMiddle
@@ -155,7 +192,7 @@ void Handle(const SDL_Event& event) {
 // output's scale, SDL_WINDOW_ALLOW_HIGHDPI, and presses arrive in the game's own units.)
 void FitToDesktopScale(int width, int height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  Window& state = State();
+  Backend& state = State();
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(state.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -176,11 +213,85 @@ void FitToDesktopScale(int width, int height) {
 #endif
 }
 
+bool Active() {
+  const Backend& state = State();
+  return state.visible && state.focus != Focus::kLost;
+}
+
+// Sends the window the frame it last showed again, from the texture that holds it, when the
+// window has lost it.
+void ShowAgain() {
+  Backend& state = State();
+  SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+  SDL_RenderPresent(state.renderer);
+  state.stale = false;
+}
+
+// The window's X connection, or nullptr when it is not on X.
+void* XDisplayOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    return info.info.x11.display;
+  }
+#else
+  (void)window;
+#endif
+  return nullptr;
+}
+
+// Waits on an X connection: Xlib may already hold events it read while waiting for a reply,
+// and then the socket has nothing more to say.
+int WaitForX(void* xDisplay, int millis) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = static_cast<Display*>(xDisplay);
+  if (QLength(display) > 0) return 1;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  const int ready = poll(&connection, 1, millis);
+  return ready < 0 && errno == EINTR ? 1 : ready;
+#else
+  (void)xDisplay;
+  (void)millis;
+  return -1;
+#endif
+}
+
+// Waits until the window system has something to say: above 0 when it has, 0 when `millis` ran
+// out first, below 0 when the wait failed. On X the kit waits on the display connection itself:
+// SDL's own wait wakes itself through a second X connection, with a message to the window that
+// can reach the X server after the window has been destroyed, and Xlib then ends the process
+// with an X error.
+int WaitForTheWindowSystem(int millis) {
+  const Backend& state = State();
+  if (state.xDisplay != nullptr) return WaitForX(state.xDisplay, millis);
+  SDL_Event event;
+  if (SDL_WaitEvent(&event) == 0) return -1;
+  Handle(event);
+  return 1;
+}
+
+// In the background the whole game stands still: wait here, without spinning, for the window to
+// come back or to be closed, showing the last frame again whenever the window loses it.
+void WaitInTheBackground() {
+  Backend& state = State();
+  int millis = kFocusSettleMillis;
+  while (!Active() && !state.quit) {
+    if (state.stale && state.renderer != nullptr && state.mapped) ShowAgain();
+    const int woke = WaitForTheWindowSystem(millis);
+    if (woke < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
+    millis = woke > 0 ? kFocusSettleMillis : -1;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+  }
+  state.nextFrame = Clock::now();
+}
+
 }  // namespace
 
 int Open(int width, int height) {
-  Window& state = State();
-  state = Window{};
+  Backend& state = State();
+  state = Backend{};
   if (!LockFolderAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
   }
@@ -194,6 +305,7 @@ int Open(int width, int height) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   NameWindowsAfterTheMenuEntry();
+  LeaveTheDesktopAlone();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quillmoss: cannot open a display: %s\n", SDL_GetError());
     UnlockWorkingFolder();
@@ -217,6 +329,7 @@ int Open(int width, int height) {
   if (state.texture == nullptr) return Fail(SDL_GetError());
   // Enlarged, every game pixel is a solid block: never filtered.
   SDL_SetTextureScaleMode(state.texture, SDL_ScaleModeNearest);
+  state.xDisplay = XDisplayOf(state.window);
   state.cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   if (state.cursor != nullptr) SDL_SetCursor(state.cursor);
   SDL_ShowCursor(SDL_ENABLE);
@@ -232,7 +345,7 @@ int Open(int width, int height) {
 }
 
 void Close() {
-  Window& state = State();
+  Backend& state = State();
   if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
   if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
   if (state.window != nullptr) SDL_DestroyWindow(state.window);
@@ -246,15 +359,10 @@ void Close() {
 }
 
 int Pump() {
-  Window& state = State();
+  Backend& state = State();
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
-  // In the background the whole game stands still: wait here, without spinning, for the window
-  // to come back or to be closed.
-  while (state.mapped && !state.active && !state.quit) {
-    if (SDL_WaitEvent(&event)) Handle(event);
-    if (state.active) state.nextFrame = Clock::now();
-  }
+  if (!Active() && !state.quit) WaitInTheBackground();
   return state.quit ? 1 : 0;
 }
 
@@ -265,7 +373,7 @@ bool EscapeHeld() {
 }
 
 void Present(const Canvas& canvas, const Rect* changed, int count) {
-  Window& state = State();
+  Backend& state = State();
   if (state.renderer == nullptr) return;
   if (!state.mapped) {
     SDL_ShowWindow(state.window);  // on X11 this returns once the window is mapped
@@ -313,9 +421,9 @@ void Present(const Canvas& canvas, const Rect* changed, int count) {
 }
 
 void WaitForEvent() {
-  Window& state = State();
-  SDL_Event event;
-  if (SDL_WaitEvent(&event)) Handle(event);
+  Backend& state = State();
+  // Through the kit's own wait, never SDL's: see WaitForTheWindowSystem.
+  if (WaitForTheWindowSystem(-1) < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
   // The frame that follows is shown at once, and the pace counted again from it.
   state.nextFrame = Clock::now();
 }

@@ -16,6 +16,8 @@ game=$4
 img_dir=$5
 build_dir=${6:-}
 tools=$(dirname "$close_window") # grab_window and scaled_frame are built beside it
+x_state=$tools/x_state         # moves the focus, covers windows, reads the screen saver
+limited_run=$tools/limited_run # runs a program without some of the system's services
 
 readonly kWidth=800
 readonly kHeight=600
@@ -36,6 +38,8 @@ declare -A kMarks=([1]=ffffff [2]=ff8000 [4]=00ffff)
 work=$(mktemp -d /tmp/quillmoss-window-XXXXXX)
 started=()      # pids of the programs this case started
 escape_down=0   # whether this case holds Escape down on the display
+saver_changed=0 # whether this case changed the display's screen saver
+focus_changed=0 # whether this case moved the keyboard focus
 failed=0
 # The size of the window's client area in screenshots, and its pixels per game pixel.
 shot_width=$kWidth
@@ -44,6 +48,11 @@ factor=1
 
 cleanup() {
   if ((escape_down)); then xdotool keyup Escape 2>/dev/null; fi
+  if ((focus_changed)); then "$x_state" focus pointer 2>/dev/null; fi
+  if ((saver_changed)); then
+    xset s default 2>/dev/null
+    xset s reset 2>/dev/null
+  fi
   local pid tries i
   # Last started first: the programs before the displays they run on.
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do
@@ -179,6 +188,24 @@ press_escape_until_exit() {
   wait_exit "$1" "$2"
   xdotool keyup Escape
   escape_down=0
+}
+
+# expect_no_line FILE LINE SECONDS: FILE does not come to hold LINE within SECONDS.
+expect_no_line() {
+  local file=$1 line=$2 tries=$(($3 * 10))
+  while ((tries-- > 0)); do
+    grep -qxF -- "$line" "$file" && fail "'$line' in $file: the program did not stand still"
+    sleep 0.1
+  done
+}
+
+# wait_saver STATE: waits until the display's screen saver is STATE (on or off).
+wait_saver() {
+  local tries=$((kWaitSeconds * 10))
+  until [[ $("$x_state" saver) == "$1" ]]; do
+    ((tries-- > 0)) || fail "the screen saver is not $1 within ${kWaitSeconds}s"
+    sleep 0.1
+  done
 }
 
 # expect_one_line FILE: FILE holds exactly one non-empty line.
@@ -390,7 +417,7 @@ expect_save() {
   [[ $bytes == 0301 ]] || fail "$1 does not hold 03 01: $bytes"
 }
 
-for program in "$probe" "$close_window" "$game"; do
+for program in "$probe" "$close_window" "$game" "$x_state" "$limited_run"; do
   [[ -x $program ]] || fail "no program $program; build the tests first"
 done
 
@@ -437,6 +464,8 @@ case $case_name in
     wait_window "$pid" probe
     xdotool windowunmap --sync "$window"
     xdotool windowmap --sync "$window"
+    focus_changed=1
+    "$x_state" focus "$window"
     # A press that reaches the server before SDL has seen the window mapped again is not
     # reported, so press until one is: the window must come back to life.
     for ((tries = 0; tries < 20; tries++)); do
@@ -707,6 +736,123 @@ case $case_name in
     "$close_window" "$window" || fail "close_window could not close $window"
     wait_exit "$pid" probe
     ((status == 0)) || fail "the probe ended with status $status on closing its window"
+    ;;
+
+  ProbeInTheBackgroundEndsWithZeroWhenClosedOrAskedToQuit)
+    # Hidden (as minimised, without a window manager) or without the focus, the kit waits for
+    # the window to come back; closing it or a quit request (SIGTERM) ends the wait and the run.
+    need_display
+    focus_changed=1
+    for background in hidden unfocused; do
+      for ending in close quit; do
+        start "probe-$background-$ending" "$work" "$probe"
+        wait_window "$pid" probe
+        if [[ $background == hidden ]]; then
+          xdotool windowunmap --sync "$window"
+        else
+          "$x_state" focus "$window"
+          "$x_state" focus root
+        fi
+        sleep 0.3 # the kit takes the window's change in and settles into its wait
+        if [[ $ending == close ]]; then
+          "$close_window" "$window" || fail "close_window could not close $window"
+        else
+          kill -TERM "$pid"
+        fi
+        wait_exit "$pid" probe
+        ((status == 0)) ||
+          fail "the $background probe ended with status $status on $ending: $(cat "$work/probe-$background-$ending.err")"
+      done
+    done
+    ;;
+
+  UnfocusedProbeStandsStillAndShowsItsFrameWhenUncovered)
+    need_display
+    start probe "$work" "$probe"
+    wait_window "$pid" probe
+    expect_pixels "0 0 ${kQuadrants[0]}" "$((kWidth - 1)) $((kHeight - 1)) ${kQuadrants[3]}"
+    focus_changed=1
+    # Without the focus it stands still: a press is not taken.
+    "$x_state" focus "$window"
+    "$x_state" focus root
+    xdotool mousemove --window "$window" 40 50 click 1
+    expect_no_line "$work/probe.out" "click 1 40 50" 2
+    # Uncovered while it waits, the window shows its last frame again.
+    "$x_state" cover "$window"
+    expect_pixels "0 0 ${kQuadrants[0]}" "$((kWidth - 1)) $((kHeight - 1)) ${kQuadrants[3]}"
+    # Shown again without the focus, it still stands still.
+    xdotool windowunmap --sync "$window"
+    xdotool windowmap --sync "$window"
+    expect_no_line "$work/probe.out" "click 1 40 50" 1
+    # With the focus back it goes on, and takes the press made meanwhile.
+    "$x_state" focus "$window"
+    wait_line "$work/probe.out" "click 1 40 50"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  ScreenSaverStartsWhileTheProbeSitsIdle)
+    need_display
+    saver_changed=1
+    xset s 1 1
+    start probe "$work" "$probe"
+    wait_window "$pid" probe
+    xset s reset
+    wait_saver off
+    wait_saver on
+    xset s reset
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  GameWithoutASessionBusStartsNoProcess)
+    # Without a session bus the D-Bus library would start one of its own (dbus-launch): here it
+    # would, as a program that asks for the bus shows.
+    need_display
+    no_bus=(env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR)
+    "$limited_run" --no-processes "${no_bus[@]}" dbus-send --session --print-reply \
+      --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetId \
+      >"$work/control.out" 2>"$work/control.err"
+    control=$?
+    ((control == 71)) ||
+      fail "a D-Bus client without a bus started no process here (status $control), so this case proves nothing: $(cat "$work/control.err")"
+    ln -s "$img_dir" "$work/img"
+    (cd "$work" && exec "$limited_run" --no-processes "${no_bus[@]}" "$game" \
+      >"$work/game.out" 2>"$work/game.err") &
+    pid=$!
+    started+=("$pid")
+    tries=$((kWaitSeconds * 10))
+    window=
+    until [[ -n $window ]]; do
+      window=$(xdotool search --all --onlyvisible --name '^Quillmoss$' 2>/dev/null | head -n 1)
+      ((tries-- > 0)) || fail "the game showed no window: $(cat "$work/game.err")"
+      kill -0 "$pid" 2>/dev/null || fail "the game ended before showing a window: $(cat "$work/game.err")"
+      sleep 0.1
+    done
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status: $(cat "$work/game.err")"
+    ;;
+
+  ProbeRunsWithoutTheLockWhereLockingFails)
+    # A folder where no lock can be had (every flock fails with ENOLCK): the probe runs, and
+    # says so once.
+    need_display
+    (cd "$work" && exec "$limited_run" --no-locks "$probe" >"$work/probe.out" 2>"$work/probe.err") &
+    pid=$!
+    started+=("$pid")
+    tries=$((kWaitSeconds * 10))
+    window=
+    until [[ -n $window ]]; do
+      window=$(xdotool search --all --onlyvisible --name '^Quillmoss$' 2>/dev/null | head -n 1)
+      ((tries-- > 0)) || fail "the probe showed no window: $(cat "$work/probe.err")"
+      kill -0 "$pid" 2>/dev/null || fail "the probe ended before showing a window: $(cat "$work/probe.err")"
+      sleep 0.1
+    done
+    expect_pixels "0 0 ${kQuadrants[0]}"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    expect_one_line "$work/probe.err"
+    grep -q lock "$work/probe.err" || fail "the probe did not say it runs without the lock: $(cat "$work/probe.err")"
     ;;
 
   *)

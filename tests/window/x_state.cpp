@@ -1,0 +1,97 @@
+// Does to a display what a desktop does, for the real-window tests. Usage:
+//   x_state saver          prints "on" once the screen saver runs, else "off"
+//   x_state focus WINDOW   gives WINDOW the keyboard focus ("root": the root window;
+//                          "pointer": whichever window the pointer is in, as the server starts)
+//   x_state cover WINDOW   covers WINDOW with a window of another colour, then takes it away
+// WINDOW is decimal, or hexadecimal with 0x. Exits 0 when done, 2 on bad arguments or no display.
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned long kCoverColour = 0xFF00FF;
+
+bool ParseWindow(Display* display, const char* text, Window& window) {
+  if (std::strcmp(text, "root") == 0) {
+    window = DefaultRootWindow(display);
+    return true;
+  }
+  if (std::strcmp(text, "pointer") == 0) {
+    window = PointerRoot;
+    return true;
+  }
+  char* end = nullptr;
+  window = std::strtoul(text, &end, 0);
+  return end != text && *end == '\0' && window != 0 && window != PointerRoot;
+}
+
+int Saver(Display* display) {
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  if (info == nullptr || !XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) {
+    std::fprintf(stderr, "x_state: the display has no screen saver extension\n");
+    return 2;
+  }
+  std::printf("%s\n", info->state == ScreenSaverOn ? "on" : "off");
+  XFree(info);
+  return 0;
+}
+
+// The cover is drawn by the server as it is mapped; taking it away leaves the window beneath to
+// draw its part again.
+int Cover(Display* display, Window window) {
+  XWindowAttributes under;
+  if (!XGetWindowAttributes(display, window, &under)) return 2;
+  Window child;
+  int x = 0, y = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = kCoverColour;
+  const Window cover = XCreateWindow(display, DefaultRootWindow(display), x, y, under.width,
+                                     under.height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWOverrideRedirect | CWBackPixel, &attributes);
+  XSelectInput(display, cover, ExposureMask);
+  XMapRaised(display, cover);
+  XEvent event;
+  XWindowEvent(display, cover, ExposureMask, &event);  // it is on screen
+  XSync(display, False);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: x_state saver | focus WINDOW | cover WINDOW\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "x_state: cannot open the display\n");
+    return 2;
+  }
+  int result = 2;
+  Window window = 0;
+  if (std::strcmp(argv[1], "saver") == 0 && argc == 2) {
+    result = Saver(display);
+  } else if (argc == 3 && ParseWindow(display, argv[2], window) && window != 0) {
+    if (std::strcmp(argv[1], "focus") == 0) {
+      XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+      XSync(display, False);
+      result = 0;
+    } else if (std::strcmp(argv[1], "cover") == 0) {
+      result = Cover(display, window);
+    }
+  }
+  if (result == 2 && window == 0 && std::strcmp(argv[1], "saver") != 0) {
+    std::fprintf(stderr, "x_state: bad arguments\n");
+  }
+  XCloseDisplay(display);
+  return result;
+}
