@@ -1,5 +1,7 @@
 // Start-up and the ways the process ends: the window, the saved stage, the image set.
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "kit/kit.h"
 #include "main/shell.h"
@@ -39,9 +41,18 @@ constexpr int kMessageY = 10;
 constexpr int kRequestedDepth = 16;
 constexpr int kRequestedRefreshRate = 60;
 
-// save.txt is created holding the first stage when it is missing; a damaged one is repaired.
+// save.txt is created holding the first stage only when there is none; a damaged one is repaired.
+// One that is there but cannot be read is left as it is: it may hold someone's progress.
 void ReadStageAtStartUp(GameState& state) {
-  if (!ReadSaveFile(state.boardSize, state.scrambles)) {
+  kit::FileReadResult read;
+  if (!ReadSaveFile(state.boardSize, state.scrambles, &read)) {
+    if (read.status != kit::FileRead::kMissing) {
+      std::error_code noPath;
+      const std::filesystem::path path = std::filesystem::absolute(kSaveFile, noPath);
+      std::fprintf(stderr, "quillmoss: cannot read %s: %s\n", path.string().c_str(),
+                   read.reason.c_str());
+      EndOnSaveFailure(false);
+    }
     if (!WriteSaveFile(kFirstStageSize, kFirstStageScrambles) ||
         !ReadSaveFile(state.boardSize, state.scrambles)) {
       EndOnSaveFailure(false);

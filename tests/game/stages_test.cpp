@@ -1,10 +1,15 @@
 // Stage progression and the save file: the order of play, recording progress, damaged saves.
 #include "puzzle/stages.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <utility>
 
 #include "harness.h"
@@ -124,6 +129,131 @@ TEST_F(SaveFileTest, AWriteThatCannotBeDoneIsReported) {
   std::filesystem::create_directory(kSaveFileDraft);  // the draft cannot be created
   EXPECT_FALSE(WriteSaveFile(5, 1));
   EXPECT_EQ(SaveBytes(), (Bytes{4, 5}));
+}
+
+// Runs `body` in a child process as a user without privileges (as root the child becomes
+// "nobody"; others are that already) and gives its exit code; 90 when the child cannot drop
+// root's privileges, so that a permission case never passes just because root may do anything.
+int AsPlayerWithoutPrivileges(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+                           setuid(kNobody) != 0 || setuid(0) == 0)) {
+      _exit(90);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+ino_t InodeOf(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(SaveFileTest, ThroughASymbolicLinkTheFileItNamesIsReplacedAndTheLinkStays) {
+  std::filesystem::create_directories("saves/deeper");
+  std::filesystem::create_symlink("deeper/real.txt", "saves/link.txt");
+  std::filesystem::create_symlink("saves/link.txt", kSaveFile);
+  { std::ofstream("saves/deeper/real.txt", std::ios::binary) << "\x03\x02"; }
+  ASSERT_TRUE(WriteSaveFile(4, 1));
+  EXPECT_TRUE(std::filesystem::is_symlink(kSaveFile));
+  EXPECT_TRUE(std::filesystem::is_symlink("saves/link.txt"));
+  EXPECT_EQ(SaveBytes(), (Bytes{4, 1}));
+  EXPECT_FALSE(std::filesystem::exists("saves/deeper/real.txt.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(kSaveFileDraft));
+  EXPECT_FALSE(std::filesystem::exists("saves/link.txt.tmp"));
+}
+
+TEST_F(SaveFileTest, ALinkToNoFileYetMakesThatFile) {
+  std::filesystem::create_symlink("kept.txt", kSaveFile);
+  ASSERT_TRUE(WriteSaveFile(3, 1));
+  EXPECT_TRUE(std::filesystem::is_symlink(kSaveFile));
+  std::ifstream kept("kept.txt", std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(kept), {}), (Bytes{3, 1}));
+}
+
+TEST_F(SaveFileTest, TheFilesPermissionsAreKept) {
+  for (mode_t mode : {0600, 0640, 0604, 0664}) {
+    WriteSaveBytes({3, 3});
+    ASSERT_EQ(chmod(kSaveFile, mode), 0);
+    ASSERT_TRUE(WriteSaveFile(3, 4));
+    struct stat info {};
+    ASSERT_EQ(stat(kSaveFile, &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(SaveBytes(), (Bytes{3, 4}));
+  }
+}
+
+// Who may write what, and what a save then does. The folder and save.txt belong to another user
+// (the test's); the player is a user without privileges.
+struct PermissionCase {
+  const char* what;
+  mode_t folderMode;
+  mode_t fileMode;
+  Bytes before;
+  bool written;  // the save holds 5 3 afterwards (else it is left exactly as it was)
+  bool inPlace;  // it is still the same file
+};
+
+class SavePermissions : public GameTest, public testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(SavePermissions, ASaveIsWrittenOnlyWhereThePlayerMayWriteAndInPlaceWhenNoFileCanBeMade) {
+  const PermissionCase& c = GetParam();
+  WriteSaveBytes(c.before);
+  ASSERT_EQ(chmod(kSaveFile, c.fileMode), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), c.folderMode), 0);
+  const ino_t before = InodeOf(kSaveFile);
+  const bool fileWritable = (c.fileMode & 0002) != 0;
+  const bool folderWritable = (c.folderMode & 0002) != 0;
+  const int code = AsPlayerWithoutPrivileges([&] {
+    // The case must hold for the player, or it proves nothing.
+    if ((access(kSaveFile, W_OK) == 0) != fileWritable) return 91;
+    if ((access(".", W_OK) == 0) != folderWritable) return 92;
+    return WriteSaveFile(5, 3) ? 0 : 1;
+  });
+  ASSERT_NE(code, 90) << "root's privileges could not be dropped";
+  ASSERT_NE(code, 91) << "the player's right to write save.txt is not as the case says";
+  ASSERT_NE(code, 92) << "the player's right to write the folder is not as the case says";
+  EXPECT_EQ(code, c.written ? 0 : 1);
+  const Bytes expected = c.written ? Bytes{5, 3} : c.before;
+  EXPECT_EQ(SaveBytes(), expected);
+  if (c.inPlace) {
+    EXPECT_EQ(InodeOf(kSaveFile), before) << "the file was replaced";
+  }
+  EXPECT_FALSE(std::filesystem::exists(kSaveFileDraft));
+  struct stat info {};
+  ASSERT_EQ(stat(kSaveFile, &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, c.fileMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavePermissions,
+    testing::Values(
+        PermissionCase{"ReadOnlyFileInAWritableFolder", 0777, 0444, {4, 5}, false, true},
+        PermissionCase{"WritableFileInAReadOnlyFolder", 0755, 0666, {4, 5}, true, true},
+        PermissionCase{"LongerWritableFileInAReadOnlyFolder", 0755, 0666, {4, 3, 9, 9}, true, true},
+        PermissionCase{"NeitherWritable", 0755, 0444, {4, 5}, false, true},
+        PermissionCase{"BothWritable", 0777, 0666, {4, 5}, true, false}),
+    [](const testing::TestParamInfo<PermissionCase>& info) { return info.param.what; });
+
+TEST_F(SaveFileTest, RecordProgressEndsWithStatusOneWhenThePlayerMayNotWriteTheSave) {
+  WriteSaveBytes({3, 1});
+  ASSERT_EQ(chmod(kSaveFile, 0444), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+  const int code = AsPlayerWithoutPrivileges([] {
+    if (access(kSaveFile, W_OK) == 0) return 91;
+    GameState state;
+    state.boardSize = 4;
+    state.scrambles = 2;
+    RecordProgress(state);
+    return 0;
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(SaveBytes(), (Bytes{3, 1}));
 }
 
 using SaveFileDeathTest = GameTest;

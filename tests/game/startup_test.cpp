@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "harness.h"
 #include "kit/headless.h"
@@ -129,6 +131,33 @@ TEST_F(StartUpDeathTest, SaveThatCannotBeReadEndsWithStatusOne) {
         std::exit(5);
       },
       testing::ExitedWithCode(1), "images=0 frames=0");
+}
+
+// Another user's save, readable by its owner alone, in a folder everyone may write: the game run
+// by someone else must neither read nor replace it.
+TEST_F(StartUpDeathTest, ASaveThatExistsButCannotBeReadIsLeftAsItWasAndTheRunEndsWithOne) {
+  ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+  WriteSaveBytes({4, 2});
+  ASSERT_EQ(chmod("save.txt", 0600), 0);
+  struct stat before {};
+  ASSERT_EQ(stat("save.txt", &before), 0);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(3);
+        if (access("save.txt", R_OK) == 0) std::exit(4);  // the case would prove nothing
+        std::atexit(ReportAtExit);
+        StartUp(state_, mosaic_);
+        std::exit(5);
+      },
+      testing::ExitedWithCode(1),
+      "quillmoss: cannot read /[^\n]*/save\\.txt: Permission denied\n(.|\n)*images=0 frames=0");
+  struct stat after {};
+  ASSERT_EQ(stat("save.txt", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the save was replaced";
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(SaveBytes(), (std::vector<unsigned char>{4, 2}));
+  EXPECT_FALSE(std::filesystem::exists("save.txt.tmp"));
 }
 
 #endif
