@@ -1,10 +1,12 @@
 // Stage progression and the save file: the order of play, recording progress, damaged saves.
 #include "puzzle/stages.h"
 
-#include <grp.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -131,6 +133,7 @@ TEST_F(SaveFileTest, AWriteThatCannotBeDoneIsReported) {
   EXPECT_EQ(SaveBytes(), (Bytes{4, 5}));
 }
 
+#ifndef _WIN32
 // Runs `body` in a child process as a user without privileges (as root the child becomes
 // "nobody"; others are that already) and gives its exit code; 90 when the child cannot drop
 // root's privileges, so that a permission case never passes just because root may do anything.
@@ -255,6 +258,8 @@ TEST_F(SaveFileTest, RecordProgressEndsWithStatusOneWhenThePlayerMayNotWriteTheS
   EXPECT_EQ(code, 1);
   EXPECT_EQ(SaveBytes(), (Bytes{3, 1}));
 }
+
+#endif  // the permission cases need POSIX users
 
 using SaveFileDeathTest = GameTest;
 
