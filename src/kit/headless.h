@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "canvas.h"
 
@@ -20,6 +22,19 @@ void FailNextStart();
 long Frames();
 // The seed of the random generator from now on and at every later Start (instead of the clock).
 void SeedRandom(std::uint64_t seed);
+// One draw of a script: the n the game must ask for, and the value it gets.
+struct ScriptedDraw {
+  int n;
+  int value;
+};
+// From now on the random integers are these, in order, instead of the generator's, across
+// Start, until they are used up or End; later draws come from the generator again.
+void ScriptRandom(std::vector<ScriptedDraw> draws);
+// Draws of the script not made yet.
+int ScriptedDrawsLeft();
+// The first draw that went against the script (asked with another n, or made after the script
+// was used up), described; empty while there is none. Cleared by ScriptRandom and End.
+const std::string& ScriptProblem();
 // The back buffer as drawn so far.
 const Canvas& Screen();
 // The frame last shown, drawn anew on a black canvas of its own: every draw of it in order, over

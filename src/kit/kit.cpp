@@ -1,6 +1,7 @@
 // The kit's operations over its one state: canvas, images, blend, click log, random and font.
 #include "kit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -48,6 +49,10 @@ struct KitState {
   Random random;
   bool seeded = false;
   std::uint64_t seed = 0;
+  std::vector<headless::ScriptedDraw> script;
+  std::size_t scriptNext = 0;
+  bool scripted = false;
+  std::string scriptProblem;
   std::string fontFile = system::DefaultFontFile();
   bool fontTried = false;
   Font font;
@@ -279,6 +284,10 @@ int Start() {
 
 void End() {
   KitState& state = State();
+  state.script.clear();
+  state.scriptNext = 0;
+  state.scripted = false;
+  state.scriptProblem.clear();
   if (!state.started) return;
   backend::Close();
   state.started = false;
@@ -309,7 +318,27 @@ int ReadClick(int* button, int* x, int* y) {
 }
 
 int RandomInt(int n) {
-  return State().random.UpTo(n);
+  KitState& state = State();
+  if (state.scripted) {
+    if (state.scriptNext < state.script.size()) {
+      const headless::ScriptedDraw draw = state.script[state.scriptNext++];
+      if (draw.n == n) return draw.value;
+      if (state.scriptProblem.empty()) {
+        state.scriptProblem = "draw " + std::to_string(state.scriptNext) + " asked for 0.." +
+                              std::to_string(n) + ", the script has 0.." + std::to_string(draw.n);
+      }
+      // Kept within what was asked for, so that the run goes on to report the problem.
+      return std::clamp(draw.value, 0, n < 0 ? 0 : n);
+    }
+    // Past the end of the script the generator takes over, so a loop waiting for a new value
+    // still ends.
+    state.scripted = false;
+    if (state.scriptProblem.empty()) {
+      state.scriptProblem = "a draw 0.." + std::to_string(n) + " after the script's " +
+                            std::to_string(state.script.size()) + " draws";
+    }
+  }
+  return state.random.UpTo(n);
 }
 
 Colour ColourOf(int red, int green, int blue) {
@@ -436,6 +465,21 @@ void SeedRandom(std::uint64_t seed) {
   State().seeded = true;
   State().seed = seed;
   State().random.Seed(seed);
+}
+
+void ScriptRandom(std::vector<ScriptedDraw> draws) {
+  KitState& state = State();
+  state.script = std::move(draws);
+  state.scriptNext = 0;
+  state.scripted = true;
+  state.scriptProblem.clear();
+}
+int ScriptedDrawsLeft() {
+  const KitState& state = State();
+  return state.scripted ? static_cast<int>(state.script.size() - state.scriptNext) : 0;
+}
+const std::string& ScriptProblem() {
+  return State().scriptProblem;
 }
 
 const Canvas& Screen() {

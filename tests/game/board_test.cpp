@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "kit/headless.h"
 
@@ -133,13 +135,84 @@ TEST(NewPuzzle, RefusesStagesTheBoardCannotHold) {
   }
 }
 
-TEST(NewPuzzle, CanComeOutSolvedOnlyOnTheLargestBoard) {
-  // Four centres down column 0 skipping the middle turn every tile an even number of times.
-  GameState state = FrontBoard(5);
-  for (int row : {0, 1, 3, 4}) FlipBlock(state, 0, row);
-  EXPECT_EQ(BackFaces(state), 0);
-  EXPECT_EQ(JudgeBoard(state), kCleared);
+// The random draws a puzzle is made from, and the board they must give.
+struct ScriptedPuzzleCase {
+  const char* what;
+  int size, count;
+  std::vector<kit::headless::ScriptedDraw> draws;
+  std::vector<int> cols, rows;     // the centres, in the order they were kept
+  std::vector<std::string> board;  // one string per row, top row first: '1' front, '0' back
+};
+
+class ScriptedPuzzle : public testing::TestWithParam<ScriptedPuzzleCase> {
+ protected:
+  void TearDown() override { kit::End(); }
+};
+
+TEST_P(ScriptedPuzzle, DrawsEachCentresColumnThenRowAndRedrawsARepeat) {
+  const ScriptedPuzzleCase pc = GetParam();
+  kit::headless::ScriptRandom(pc.draws);
+  GameState state;
+  state.boardSize = pc.size;
+  state.scrambles = pc.count;
+  NewPuzzle(state, pc.size, pc.count);
+  EXPECT_EQ(kit::headless::ScriptProblem(), "") << pc.what;
+  EXPECT_EQ(kit::headless::ScriptedDrawsLeft(), 0) << pc.what;
+  for (int j = 0; j < kMaxScrambles; ++j) {
+    const bool used = j < pc.count;
+    EXPECT_EQ(state.scrambleCol[j], used ? pc.cols[j] : -1) << pc.what << ", centre " << j;
+    EXPECT_EQ(state.scrambleRow[j], used ? pc.rows[j] : -1) << pc.what << ", centre " << j;
+  }
+  for (int c = 0; c < kMaxBoardSize; ++c) {
+    for (int r = 0; r < kMaxBoardSize; ++r) {
+      const int expected = c < pc.size && r < pc.size ? pc.board[r][c] - '0' : kOffBoard;
+      EXPECT_EQ(state.board[c][r], expected) << pc.what << ", tile " << c << "," << r;
+    }
+  }
 }
+
+using D = kit::headless::ScriptedDraw;
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, ScriptedPuzzle,
+    testing::Values(
+        // (1, 0) turns the top two rows; (1, 0) again is redrawn; (2, 2) turns the bottom-right
+        // 2x2 back and forth.
+        ScriptedPuzzleCase{"3x3, a repeat of the last centre",
+                           3,
+                           2,
+                           {D{2, 1}, D{2, 0}, D{2, 1}, D{2, 0}, D{2, 2}, D{2, 2}},
+                           {1, 2},
+                           {0, 2},
+                           {"000", "011", "100"}},
+        // The repeat is of the first of two centres, not the one just before it.
+        ScriptedPuzzleCase{"4x4, a repeat of an earlier centre",
+                           4,
+                           3,
+                           {D{3, 3}, D{3, 0}, D{3, 0}, D{3, 3}, D{3, 3}, D{3, 0}, D{3, 1}, D{3, 2}},
+                           {3, 0, 1},
+                           {0, 3, 2},
+                           {"1100", "0010", "1101", "1101"}},
+        // A single centre off the diagonal: column 4, row 1 turns columns 3..4, rows 0..2.
+        ScriptedPuzzleCase{"5x5, one centre",
+                           5,
+                           1,
+                           {D{4, 4}, D{4, 1}},
+                           {4},
+                           {1},
+                           {"11100", "11100", "11100", "11111", "11111"}},
+        // Four blocks down column 0, skipping the middle, turn every tile an even number of
+        // times: the puzzle comes out solved.
+        ScriptedPuzzleCase{"5x5, four centres that cancel: it comes out solved",
+                           5,
+                           4,
+                           {D{4, 0}, D{4, 0}, D{4, 0}, D{4, 1}, D{4, 0}, D{4, 3}, D{4, 0}, D{4, 4}},
+                           {0, 0, 0, 0},
+                           {0, 1, 3, 4},
+                           {"11111", "11111", "11111", "11111", "11111"}}),
+    [](const auto& info) {
+      return "Size" + std::to_string(info.param.size) + "Count" + std::to_string(info.param.count);
+    });
 
 struct JudgeCase {
   const char* what;

@@ -1,6 +1,7 @@
 // A whole game on the headless kit, in a folder of its own, with images of known colours.
 #include "harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -31,6 +32,56 @@ void WriteFixtureImages() {
 }
 
 }  // namespace
+
+std::vector<kit::headless::ScriptedDraw> MosaicColourDraws() {
+  std::vector<kit::headless::ScriptedDraw> draws = {{255, 100}, {255, 100}, {255, 100}, {255, 200},
+                                                    {255, 100}, {255, 80},  {255, 255}, {255, 0},
+                                                    {255, 124}, {255, 0},   {255, 255}, {255, 125}};
+  for (int cell = 2; cell < kMosaicCells; ++cell) {
+    draws.insert(draws.end(), {{255, cell % 256}, {255, 250}, {255, 250}});
+  }
+  return draws;
+}
+
+kit::Colour ScriptedMosaicColour(int cell) {
+  if (cell == 0) return 0xC86450;
+  if (cell == 1) return 0x00FF7D;
+  return static_cast<kit::Colour>(cell % 256) << 16 | 0xFAFA;
+}
+
+std::vector<kit::headless::ScriptedDraw> MosaicLightDraws() {
+  // Cells are column * 24 + row.
+  const int cells[][2] = {{5, 7}, {5, 7},   {31, 23}, {0, 0}, {23, 5},
+                          {2, 1}, {10, 20}, {30, 0},  {0, 23}};
+  std::vector<kit::headless::ScriptedDraw> draws;
+  for (const auto& cell : cells) draws.insert(draws.end(), {{31, cell[0]}, {23, cell[1]}});
+  return draws;
+}
+
+void ExpectScriptFollowed() {
+  EXPECT_EQ(kit::headless::ScriptProblem(), "");
+  EXPECT_EQ(kit::headless::ScriptedDrawsLeft(), 0);
+}
+
+void ExpectLitCells(const MosaicState& mosaic, std::vector<int> lit) {
+  std::sort(lit.begin(), lit.end());
+  std::vector<int> litNow;
+  for (int cell = 0; cell < kMosaicCells; ++cell) {
+    if (mosaic.mosaicLit[cell] != 0) litNow.push_back(cell);
+  }
+  EXPECT_EQ(litNow, lit);
+}
+
+void ExpectScriptedColours(const MosaicState& mosaic) {
+  int wrong = 0;
+  for (int cell = 0; cell < kMosaicCells; ++cell) {
+    if (mosaic.mosaicColour[cell] != ScriptedMosaicColour(cell) && ++wrong <= 4) {
+      ADD_FAILURE() << "cell " << cell << " has colour " << std::hex << mosaic.mosaicColour[cell]
+                    << ", want " << ScriptedMosaicColour(cell);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
 
 bool SameScramble(const GameState& a, const GameState& b) {
   return std::memcmp(a.scrambleCol, b.scrambleCol, sizeof a.scrambleCol) == 0 &&

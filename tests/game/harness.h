@@ -21,6 +21,22 @@ inline kit::Colour SlotColour(int slot) {
 }
 inline constexpr int kFixtureImageSide = 20;
 
+// Random draws for the title mosaic's set-up steps, and what they must give. The colour draws
+// cover every cell: cell 0 first draws a dull (100, 100, 100) and then (200, 100, 80), whose sum
+// is just bright enough; cell 1 draws (255, 0, 124), one short, then (0, 255, 125); every later
+// cell k draws (k % 256, 250, 250).
+std::vector<kit::headless::ScriptedDraw> MosaicColourDraws();
+kit::Colour ScriptedMosaicColour(int cell);
+// Column then row for nine cells, the first drawn twice: eight cells to light.
+std::vector<kit::headless::ScriptedDraw> MosaicLightDraws();
+inline constexpr int kScriptLitCells[] = {0, 23, 49, 127, 260, 557, 720, 767};
+// The random draws went as scripted, to the script's end.
+void ExpectScriptFollowed();
+// The mosaic lights exactly these cells.
+void ExpectLitCells(const MosaicState& mosaic, std::vector<int> lit);
+// The mosaic holds the colours of MosaicColourDraws.
+void ExpectScriptedColours(const MosaicState& mosaic);
+
 // Whether two puzzles were scrambled around the same centres.
 bool SameScramble(const GameState& a, const GameState& b);
 

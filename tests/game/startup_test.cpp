@@ -52,12 +52,16 @@ TEST_F(StartUpTest, AMissingImageOnlyBlanksItsOwnDraws) {
   EXPECT_EQ(Pixel(650, 520), SlotColour(retryImage));
 }
 
-TEST_F(StartUpTest, PreparesTheMosaicWithEightLitCells) {
+TEST_F(StartUpTest, PreparesTheMosaicColoursFirstThenEightLitCells) {
+  auto draws = MosaicColourDraws();
+  const auto cells = MosaicLightDraws();
+  draws.insert(draws.end(), cells.begin(), cells.end());
+  kit::headless::ScriptRandom(draws);
   Start();
-  int lit = 0;
-  for (int flag : mosaic_.mosaicLit) lit += flag;
-  EXPECT_EQ(lit, kCellsLitPerCycle);
   EXPECT_EQ(mosaic_.mosaicFrame, 0);
+  ExpectScriptFollowed();
+  ExpectLitCells(mosaic_, std::vector<int>(std::begin(kScriptLitCells), std::end(kScriptLitCells)));
+  ExpectScriptedColours(mosaic_);
 }
 
 TEST_F(StartUpTest, KitThatCannotStartEndsTheRunWithMinusOne) {

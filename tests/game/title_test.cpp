@@ -44,20 +44,29 @@ TEST(Mosaic, LightsEightCellsAtEachCycleEndAndStartsAgainWhenFull) {
   EXPECT_EQ(LitCells(mosaic), 8);
 }
 
-TEST(Mosaic, ColoursAreBrightAndDrawnAnewEachCycle) {
-  kit::headless::SeedRandom(6);
+TEST(Mosaic, ColoursAreDrawnRedGreenBlueAndDrawnAgainWhileTooDull) {
+  kit::headless::ScriptRandom(MosaicColourDraws());
   MosaicState mosaic;
   BuildMosaicColours(mosaic);
-  const MosaicState first = mosaic;
-  for (kit::Colour colour : mosaic.mosaicColour) {
-    EXPECT_GE((colour >> 16 & 0xFF) + (colour >> 8 & 0xFF) + (colour & 0xFF), 380u);
-  }
-  for (int frame = 0; frame < kMosaicCycle; ++frame) StepMosaic(mosaic);
-  int same = 0;
-  for (int cell = 0; cell < kMosaicCells; ++cell) {
-    same += mosaic.mosaicColour[cell] == first.mosaicColour[cell];
-  }
-  EXPECT_LT(same, 10);
+  ExpectScriptFollowed();
+  ExpectScriptedColours(mosaic);
+  kit::End();
+}
+
+TEST(Mosaic, LightsCellsByColumnThenRowAndDrawsAgainOnALitCell) {
+  MosaicState mosaic;
+  const int column1Row2 = 1 * kMosaicRows + 2;
+  mosaic.mosaicLit[column1Row2] = 1;
+  std::vector<kit::headless::ScriptedDraw> draws = {{31, 1}, {23, 2}};  // already lit
+  const auto more = MosaicLightDraws();
+  draws.insert(draws.end(), more.begin(), more.end());
+  kit::headless::ScriptRandom(draws);
+  LightMosaicCells(mosaic);
+  ExpectScriptFollowed();
+  std::vector<int> lit(std::begin(kScriptLitCells), std::end(kScriptLitCells));
+  lit.push_back(column1Row2);
+  ExpectLitCells(mosaic, lit);
+  kit::End();
 }
 
 struct BarCase {
@@ -131,6 +140,25 @@ TEST_F(TitleScreen, FirstFrameDrawsTheMosaicAtFrameOneWithLogoAndButtons) {
   EXPECT_EQ(Pixel(250, 410), SlotColour(continueImage));
   EXPECT_EQ(Pixel(550, 410), SlotColour(newStoryImage));
   EXPECT_EQ(kit::headless::BlendMode(), kit::kBlendNone);
+}
+
+TEST_F(TitleScreen, CycleEndLightsEightMoreCellsThenDrawsEveryColourAnew) {
+  Start();
+  for (int& lit : mosaic_.mosaicLit) lit = 0;
+  const int column1Row2 = 1 * kMosaicRows + 2;
+  mosaic_.mosaicLit[column1Row2] = 1;
+  mosaic_.mosaicFrame = kMosaicCycle - 1;
+  auto draws = MosaicLightDraws();
+  const auto colours = MosaicColourDraws();
+  draws.insert(draws.end(), colours.begin(), colours.end());
+  kit::headless::ScriptRandom(draws);
+  Frame();
+  EXPECT_EQ(mosaic_.mosaicFrame, 0);
+  ExpectScriptFollowed();
+  std::vector<int> lit(std::begin(kScriptLitCells), std::end(kScriptLitCells));
+  lit.push_back(column1Row2);
+  ExpectLitCells(mosaic_, lit);
+  ExpectScriptedColours(mosaic_);
 }
 
 TEST_F(TitleScreen, ColouredBarsShowOnTheBlackTitle) {

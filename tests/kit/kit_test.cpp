@@ -461,6 +461,31 @@ TEST_F(KitTest, SeededRandomRepeatsItsSequence) {
   EXPECT_NE(Draws(), first);
 }
 
+TEST_F(KitTest, ScriptedRandomGivesItsValuesInOrderAndReportsWhatWentAgainstIt) {
+  kit::headless::SeedRandom(42);
+  const std::vector<int> generated = Draws();
+  kit::headless::ScriptRandom({{9, 9}});
+  kit::End();
+  EXPECT_EQ(kit::headless::ScriptedDrawsLeft(), 0) << "End forgets the script";
+  kit::headless::SeedRandom(42);
+  kit::headless::ScriptRandom({{31, 7}, {23, 0}, {2, 2}});
+  ASSERT_EQ(kit::Start(), 0);  // the script lasts across a start
+  EXPECT_EQ(kit::RandomInt(31), 7);
+  EXPECT_EQ(kit::RandomInt(23), 0);
+  EXPECT_EQ(kit::headless::ScriptedDrawsLeft(), 1);
+  EXPECT_EQ(kit::headless::ScriptProblem(), "");
+  EXPECT_EQ(kit::RandomInt(5), 2);
+  EXPECT_EQ(kit::headless::ScriptProblem(), "draw 3 asked for 0..5, the script has 0..2");
+  EXPECT_EQ(kit::headless::ScriptedDrawsLeft(), 0);
+
+  kit::headless::ScriptRandom({{4, 1}});
+  EXPECT_EQ(kit::RandomInt(4), 1);
+  EXPECT_EQ(kit::headless::ScriptProblem(), "");
+  // Once the script is used up, the generator takes over where it stood.
+  EXPECT_EQ(Draws(), generated);
+  EXPECT_EQ(kit::headless::ScriptProblem(), "a draw 0..1000000 after the script's 1 draws");
+}
+
 TEST(ColourOf, PacksRedGreenBlue) {
   const struct {
     int red, green, blue;
