@@ -444,6 +444,84 @@ TEST(Ink, EveryAlphaMixesByTheRoundedFormula) {
   }
 }
 
+// ---- Complemented translucent pixels through every way an image is laid down ----------------
+
+// Source pixels of four kinds and what each leaves over kUnder when complemented: 255 minus each
+// component, mixed by the pixel's alpha as (s * a + d * (255 - a) + 127) / 255.
+constexpr Pixel kUnder = 0x204060;
+const struct {
+  Pixel argb, want;
+} kKinds[] = {
+    {0xFF336699, 0xCC9966},  // opaque: its complement
+    {0x80FF8040, 0x106090},  // alpha 128 of 0x007FBF
+    {0x00FFFFFF, 0x204060},  // clear: the canvas stays
+    {0x40C8C8C8, 0x263E56},  // alpha 64 of 0x373737
+};
+
+struct PathCase {
+  const char* name;
+  std::vector<int> kinds;  // the source pixels, by kind
+  bool upright;            // a row image, else a column image
+  std::function<void(kit::Canvas&, const kit::Image&)> draw;
+  int top, bottom;                   // the canvas rows drawn, from x = 2 on
+  std::function<int(int)> sourceOf;  // the source pixel the i-th drawn pixel of a row shows
+};
+
+// 26 pixels from x = 2: a group of eight opaque, a group of eight mixed, eight clear and two
+// more, so that every width the rows are laid in meets every kind.
+const std::vector<int> kOwnSize = {0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 2, 0, 1,
+                                   3, 2, 0, 2, 2, 2, 2, 2, 2, 2, 2, 1, 3};
+// The same groups from 13 pixels, each drawn twice as wide.
+const std::vector<int> kHalfSize = {0, 0, 0, 0, 1, 3, 1, 3, 2, 2, 2, 2, 1};
+
+const PathCase kPaths[] = {
+    {"StretchedAtItsOwnSize", kOwnSize, true,
+     [](kit::Canvas& c, const kit::Image& image) {
+       kit::StretchImage(c, kComplement, image, 2, 1, 28, 2, true);
+     },
+     1, 2, [](int i) { return i; }},
+    {"StretchedTwiceAsWide", kHalfSize, true,
+     [](kit::Canvas& c, const kit::Image& image) {
+       kit::StretchImage(c, kComplement, image, 2, 1, 28, 3, true);
+     },
+     1, 3, [](int i) { return i / 2; }},
+    {"UprightAtItsOwnSize", kOwnSize, true,
+     [](kit::Canvas& c, const kit::Image& image) {
+       kit::RotateImage(c, kComplement, image, 15, 1.5, 1, 0, true, false);
+     },
+     1, 2, [](int i) { return i; }},
+    {"UprightTwiceAsLarge", kHalfSize, true,
+     [](kit::Canvas& c, const kit::Image& image) {
+       kit::RotateImage(c, kComplement, image, 15, 2, 2, 0, true, false);
+     },
+     1, 3, [](int i) { return i / 2; }},
+    // A column turned a quarter clockwise: its top pixel lands at the right end of the row.
+    {"TurnedAQuarter", kOwnSize, false,
+     [](kit::Canvas& c, const kit::Image& image) {
+       kit::RotateImage(c, kComplement, image, 15, 1.5, 1, kPi / 2, true, false);
+     },
+     1, 2, [](int i) { return 25 - i; }},
+};
+
+class ComplementPathTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(ComplementPathTest, MixesTheComplementOfTranslucentPixels) {
+  const PathCase& c = GetParam();
+  const int count = static_cast<int>(c.kinds.size());
+  kit::Image image = SolidImage(c.upright ? count : 1, c.upright ? 1 : count, 0);
+  for (int k = 0; k < count; ++k) image.argb[k] = kKinds[c.kinds[k]].argb;
+  image.anyTranslucent = true;
+  kit::Canvas canvas = CanvasOf(32, 4, kUnder);
+  c.draw(canvas, image);
+  EXPECT_TRUE(CanvasIs(canvas, [&c](int x, int y) {
+    if (y < c.top || y >= c.bottom || x < 2 || x >= 28) return kUnder;
+    return kKinds[c.kinds[c.sourceOf(x - 2)]].want;
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ComplementPathTest, testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Images without an alpha channel: pure black is left out -------------------------------
 
 TEST(BlackKey, KeepsAllButPureBlack) {
