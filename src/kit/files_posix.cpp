@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "backend.h"
 #include "files.h"
 #include "folder_lock.h"
 
@@ -95,6 +96,12 @@ FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_
   if (fd < 0) {
     result.status = errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
     result.reason = std::strerror(errno);
+    return result;
+  }
+  if (ReadRefused(path)) {
+    close(fd);
+    result.status = FileRead::kUnreadable;
+    result.reason = std::strerror(EACCES);
     return result;
   }
   result.status = FileRead::kRead;

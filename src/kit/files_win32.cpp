@@ -1,6 +1,7 @@
 // Files and the folder lock on Windows, through the wide-character (W) functions.
 #include <string>
 
+#include "backend.h"
 #include "files.h"
 #include "folder_lock.h"
 #include "win32.h"
@@ -65,6 +66,12 @@ FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_
                         ? FileRead::kMissing
                         : FileRead::kUnreadable;
     result.reason = Reason(error);
+    return result;
+  }
+  if (ReadRefused(path)) {
+    CloseHandle(file);
+    result.status = FileRead::kUnreadable;
+    result.reason = Reason(ERROR_ACCESS_DENIED);
     return result;
   }
   result.status = FileRead::kRead;

@@ -35,6 +35,9 @@ int ScriptedDrawsLeft();
 // The first draw that went against the script (asked with another n, or made after the script
 // was used up), described; empty while there is none. Cleared by ScriptRandom and End.
 const std::string& ScriptProblem();
+// From now on until End, the file at this path cannot be read once it exists, as if the
+// system refused it (a file that is missing is still reported missing; writing is untouched).
+void RefuseFileReads(const char* path);
 // The back buffer as drawn so far.
 const Canvas& Screen();
 // The frame last shown, drawn anew on a black canvas of its own: every draw of it in order, over

@@ -53,6 +53,7 @@ struct KitState {
   std::size_t scriptNext = 0;
   bool scripted = false;
   std::string scriptProblem;
+  std::vector<std::string> unreadable;
   std::string fontFile = system::DefaultFontFile();
   bool fontTried = false;
   Font font;
@@ -243,6 +244,13 @@ int Random::UpTo(int n) {
   return static_cast<int>(value % range);
 }
 
+bool ReadRefused(const char* path) {
+  for (const std::string& refused : State().unreadable) {
+    if (refused == path) return true;
+  }
+  return false;
+}
+
 bool LogPress(int button, int x, int y) {
   return State().clicks.Push(button, x, y);
 }
@@ -288,6 +296,7 @@ void End() {
   state.scriptNext = 0;
   state.scripted = false;
   state.scriptProblem.clear();
+  state.unreadable.clear();
   if (!state.started) return;
   backend::Close();
   state.started = false;
@@ -480,6 +489,10 @@ int ScriptedDrawsLeft() {
 }
 const std::string& ScriptProblem() {
   return State().scriptProblem;
+}
+
+void RefuseFileReads(const char* path) {
+  State().unreadable.emplace_back(path);
 }
 
 const Canvas& Screen() {

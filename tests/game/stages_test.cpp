@@ -273,6 +273,11 @@ TEST_F(SaveFileDeathTest, RecordProgressEndsWithStatusOneWhenTheSaveCannotBeRead
   std::filesystem::create_directory(kSaveFileDraft);
   EXPECT_EXIT(RecordProgress(state), testing::ExitedWithCode(1), "") << "cannot write";
   EXPECT_EQ(SaveBytes(), (Bytes{3, 1})) << "the old file stays whole";
+
+  std::filesystem::remove(kSaveFileDraft);
+  kit::headless::RefuseFileReads(kSaveFile);
+  EXPECT_EXIT(RecordProgress(state), testing::ExitedWithCode(1), "") << "a save it cannot read";
+  EXPECT_EQ(SaveBytes(), (Bytes{3, 1})) << "is not written over";
 }
 
 struct DamagedCase {

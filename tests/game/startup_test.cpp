@@ -123,20 +123,6 @@ TEST_F(StartUpDeathTest, SaveThatCannotBeCreatedEndsWithStatusOneBeforeTheImages
   EXPECT_EQ(access("locked/save.txt", F_OK), -1);
 }
 
-TEST_F(StartUpDeathTest, SaveThatCannotBeReadEndsWithStatusOne) {
-  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
-  WriteSaveBytes({4, 2});
-  ASSERT_EQ(chmod("save.txt", 0), 0);
-  EXPECT_EXIT(
-      {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(3);
-        std::atexit(ReportAtExit);
-        StartUp(state_, mosaic_);
-        std::exit(5);
-      },
-      testing::ExitedWithCode(1), "images=0 frames=0");
-}
-
 // Another user's save, readable by its owner alone, in a folder everyone may write: the game run
 // by someone else must neither read nor replace it.
 TEST_F(StartUpDeathTest, ASaveThatExistsButCannotBeReadIsLeftAsItWasAndTheRunEndsWithOne) {
@@ -162,6 +148,18 @@ TEST_F(StartUpDeathTest, ASaveThatExistsButCannotBeReadIsLeftAsItWasAndTheRunEnd
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(SaveBytes(), (std::vector<unsigned char>{4, 2}));
   EXPECT_FALSE(std::filesystem::exists("save.txt.tmp"));
+}
+
+TEST_F(StartUpDeathTest, SaveCreatedButStillUnreadableEndsWithStatusOneBeforeTheImages) {
+  kit::headless::RefuseFileReads("save.txt");  // refused once it exists
+  EXPECT_EXIT(
+      {
+        std::atexit(ReportAtExit);
+        StartUp(state_, mosaic_);
+        std::exit(5);
+      },
+      testing::ExitedWithCode(1), "images=0 frames=0");
+  EXPECT_EQ(SaveBytes(), (std::vector<unsigned char>{3, 1})) << "it was created";
 }
 
 #endif

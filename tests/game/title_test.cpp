@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "kit/canvas.h"
+#include "kit/font.h"
 #include "puzzle/stages.h"
 
 namespace testgame {
@@ -307,30 +308,47 @@ TEST_F(TitleScreen, TheMosaicStandsStillWhileAwayAndResumes) {
   EXPECT_EQ(std::memcmp(mosaic_.mosaicColour, before.mosaicColour, sizeof before.mosaicColour), 0);
 }
 
-// The child reports, as it exits, the frames shown and the white pixels of the message.
+// The screen as the last frame left it, before the click that fails.
+kit::Canvas screenBefore;
+
+// The child reports, as it exits, the frames shown and whether the screen is the last frame's
+// picture with "セーブファイルを開けませんでした" written over it in white at (10, 10), one
+// 16-pixel glyph of the font after another, and nothing else changed.
 void ReportMessageAtExit() {
-  int white = 0;
-  const kit::Canvas& screen = kit::headless::Screen();
-  for (int y = 10; y < 26; ++y) {
-    for (int x = 10; x < 10 + 16 * 16; ++x) white += screen.At(x, y) == 0xFFFFFFu;
+  const std::uint32_t message[] = {0x30BB, 0x30FC, 0x30D6, 0x30D5, 0x30A1, 0x30A4, 0x30EB, 0x3092,
+                                   0x958B, 0x3051, 0x307E, 0x305B, 0x3093, 0x3067, 0x3057, 0x305F};
+  kit::Font font;
+  kit::Canvas want = screenBefore;
+  if (!kit::LoadFont("/usr/share/unifont/unifont_jp.hex", font)) want.pixels.clear();
+  for (int i = 0; i < 16 && font.loaded; ++i) {
+    const kit::Glyph& glyph = font.glyphs.at(message[i]);
+    for (int row = 0; row < 16; ++row) {
+      for (int column = 0; column < 16; ++column) {
+        if (glyph.rows[row] >> (15 - column) & 1) {
+          want.pixels[(10 + row) * want.pitch + 10 + 16 * i + column] = 0xFFFFFF;
+        }
+      }
+    }
   }
+  const bool exact = want.pixels == kit::headless::Screen().pixels;
   std::fprintf(stderr, "frames=%ld message=%s\n", kit::headless::Frames(),
-               white > 100 ? "shown" : "missing");
+               exact ? "shown" : "not as it should be");
 }
 
 TEST_F(TitleScreenDeathTest, ContinueWithoutAReadableSaveShowsTheMessageAndEndsWithOne) {
-  std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+  WriteSaveBytes({4, 2});
   Start();
   Frame();
-  ASSERT_EQ(std::remove("save.txt"), 0);
-  ASSERT_TRUE(std::filesystem::create_directory("save.txt"));  // a folder where the save should be
+  kit::headless::RefuseFileReads("save.txt");
   EXPECT_EXIT(
       {
+        screenBefore = kit::headless::Screen();
         std::atexit(ReportMessageAtExit);
         Click(100, 300);
         std::exit(5);
       },
       testing::ExitedWithCode(1), "frames=2 message=shown");
+  EXPECT_EQ(SaveBytes(), (Bytes{4, 2}));
 }
 
 TEST_F(TitleScreenDeathTest, YesThatCannotWriteTheSaveShowsTheMessageAndEndsWithOne) {
@@ -339,6 +357,7 @@ TEST_F(TitleScreenDeathTest, YesThatCannotWriteTheSaveShowsTheMessageAndEndsWith
   ASSERT_TRUE(std::filesystem::create_directory(kSaveFileDraft));  // the new save cannot be written
   EXPECT_EXIT(
       {
+        screenBefore = kit::headless::Screen();
         std::atexit(ReportMessageAtExit);
         Click(300, 420);
         std::exit(5);

@@ -525,8 +525,18 @@ case $case_name in
     ;;
 
   GameShowsTheTitleWritesTheSaveAndEndsOnEscape)
+    # Images of one colour each, so that the logo and the two buttons are known where they stand:
+    # 20-pixel squares, the logo drawn at 0.7 about (400, 200), the buttons at 0.45 about
+    # (250, 410) and (550, 410).
     need_display
-    ln -s "$img_dir" "$work/img"
+    need_tools convert
+    mkdir "$work/img"
+    for name in ura omote easy normal hard clear failed retry title 修練 thank present heya hosi; do
+      convert -size 20x20 xc:'#808080' "PNG32:$work/img/$name.png"
+    done
+    convert -size 20x20 xc:'#c83214' "PNG32:$work/img/quillmoss2.png"
+    convert -size 20x20 xc:'#1e8c3c' "PNG32:$work/img/continue.png"
+    convert -size 20x20 xc:'#2846b4' "PNG32:$work/img/newstory.png"
     start game "$work" "$game"
     wait_window "$pid" game
     tries=$((kWaitSeconds * 10))
@@ -534,12 +544,17 @@ case $case_name in
       ((tries-- > 0)) || fail "save.txt does not hold 03 01: $(od -An -tx1 "$work/save.txt" 2>&1)"
       sleep 0.1
     done
-    # The title shows its logo and buttons, and even without images its mosaic colours some
-    # cells in the second half of each 320-frame cycle: some pixel is soon not black.
-    tries=$((2 * kWaitSeconds * 5))
-    until screenshot "$work/title.rgb" && [[ -n $(tr -d '\0' <"$work/title.rgb" | head -c 1) ]]; do
-      ((tries-- > 0)) || fail "the title screen stays all black"
-      sleep 0.2
+    # The corners of each square as drawn: 393..406 for the logo's 14 pixels, 245..253 and
+    # 545..553 across, 405..413 down, for the buttons' 9.
+    expect_pixels "393 193 c83214" "406 206 c83214" "400 200 c83214" \
+      "245 405 1e8c3c" "253 413 1e8c3c" "545 405 2846b4" "553 413 2846b4"
+    # And nothing of them beyond.
+    screenshot "$work/title.rgb"
+    for point in "392 200 c83214" "407 200 c83214" "400 192 c83214" "400 207 c83214" \
+      "244 410 1e8c3c" "254 410 1e8c3c" "250 404 1e8c3c" "250 414 1e8c3c" \
+      "544 410 2846b4" "554 410 2846b4" "550 404 2846b4" "550 414 2846b4"; do
+      read -r x y colour <<<"$point"
+      [[ $(pixel "$work/title.rgb" "$x" "$y") != "$colour" ]] || fail "($x,$y) shows $colour too"
     done
     press_escape_until_exit "$pid" game
     ((status == 0)) || fail "the game ended with status $status on Escape"
