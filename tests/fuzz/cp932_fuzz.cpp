@@ -1,4 +1,6 @@
-// Fuzz target for code page 932 text: kit::DecodeCp932 and kit::Cp932ToUtf8 must agree.
+// Fuzz target for code page 932 text: kit::DecodeCp932 must split the bytes into characters as
+// the code page lays them out (single bytes, half-width katakana, lead and trail pairs), give the
+// known values of a table of pairs, and agree with kit::Cp932ToUtf8.
 // The input is cut at its first NUL, as the game's strings are.
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +57,67 @@ bool DecodeUtf8(const std::string& text, std::vector<std::uint32_t>& out) {
   return true;
 }
 
+// Characters whose values the code page fixes, among them the ones where it departs from plain
+// Shift-JIS (a wave dash there, a full-width tilde here).
+const struct {
+  const char* bytes;
+  std::uint32_t codepoint;
+} kKnownPairs[] = {
+    {"A", 0x41},          {"\xA1", 0xFF61},     {"\xB1", 0xFF71},     {"\xDF", 0xFF9F},
+    {"\x81\x40", 0x3000}, {"\x81\x48", 0xFF1F}, {"\x81\x5B", 0x30FC}, {"\x81\x5F", 0xFF3C},
+    {"\x81\x60", 0xFF5E}, {"\x81\x7C", 0xFF0D}, {"\x82\x4F", 0xFF10}, {"\x82\x60", 0xFF21},
+    {"\x82\xA0", 0x3042}, {"\x83\x41", 0x30A2}, {"\x87\x40", 0x2460}, {"\x88\x9F", 0x4E9C},
+    {"\x8F\x43", 0x4FEE}, {"\x97\xFB", 0x7DF4}, {"\xFA\x40", 0x2170},
+};
+
+void CheckKnownPairsOnce() {
+  static const bool checked = [] {
+    for (const auto& pair : kKnownPairs) {
+      if (kit::DecodeCp932(pair.bytes) != std::vector<std::uint32_t>{pair.codepoint}) {
+        Fail("a character of the table decoded to something else");
+      }
+    }
+    return true;
+  }();
+  (void)checked;
+}
+
+bool IsLead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool IsTrail(unsigned char b) {
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+// Walks the bytes and the code points together, by the code page's layout: a byte below 0x80 is
+// itself, 0xA1..0xDF the half-width katakana U+FF61.., and a lead byte with a trail byte one
+// character above the single-byte ones, unless the pair is unassigned, when the lead alone
+// becomes U+FFFD and the trail starts afresh. Any other byte is one character of its own.
+bool MatchesLayout(const unsigned char* bytes, std::size_t length,
+                   const std::vector<std::uint32_t>& codepoints) {
+  std::size_t at = 0;
+  for (std::uint32_t codepoint : codepoints) {
+    if (at >= length) return false;
+    const unsigned char b = bytes[at];
+    if (b < 0x80) {
+      // Some converters give the yen sign and the overline for these two.
+      const bool remapped = (b == 0x5C && codepoint == 0xA5) || (b == 0x7E && codepoint == 0x203E);
+      if (codepoint != b && !remapped) return false;
+      at += 1;
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      if (codepoint != 0xFF61u + (b - 0xA1u)) return false;
+      at += 1;
+    } else if (IsLead(b) && at + 1 < length && IsTrail(bytes[at + 1]) && codepoint != 0xFFFD) {
+      if (codepoint < 0x80 || (codepoint >= 0xFF61 && codepoint <= 0xFF9F)) return false;
+      at += 2;
+    } else {
+      if (codepoint != 0xFFFD && codepoint < 0x80) return false;
+      at += 1;
+    }
+  }
+  return at == length;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,10 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!IsScalarValue(codepoint)) Fail("a decoded value is not a Unicode scalar value");
     if (codepoint == 0) Fail("a NUL came out of a NUL-terminated text");
   }
-  // Bytes below 0x80 other than the two the code page remaps stand for themselves.
-  if (length == 1 && static_cast<unsigned char>(cText[0]) < 0x80 && cText[0] != '\\' &&
-      cText[0] != '~' && codepoints != std::vector<std::uint32_t>{std::uint32_t(cText[0])}) {
-    Fail("a lone ASCII byte did not decode to itself");
+  CheckKnownPairsOnce();
+  if (!MatchesLayout(reinterpret_cast<const unsigned char*>(cText), length, codepoints)) {
+    Fail("the code points do not follow the code page's layout of the bytes");
   }
 
   const std::string utf8 = kit::Cp932ToUtf8(cText);

@@ -1,8 +1,10 @@
-// Fuzz target for the image loader: arbitrary bytes through kit::DecodePng, then drawn.
+// Fuzz target for the image loader: arbitrary bytes through kit::DecodePng, then drawn, the
+// draws checked pixel by pixel against the decoded image.
 // Each input is decoded as it is and, when its chunk checksums are wrong, once more with them made
 // right, so that mutations reach past libpng's checksum test into the chunks themselves.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +47,55 @@ bool WithChecksumsMadeRight(const std::uint8_t* data, std::size_t size,
   return changed;
 }
 
+// (s * a + d * (255 - a) + 127) / 255 in each channel.
+std::uint32_t Mixed(std::uint32_t source, std::uint32_t under, std::uint32_t alpha) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const std::uint32_t s = source >> shift & 0xFF, d = under >> shift & 0xFF;
+    out |= (s * alpha + d * (255 - alpha) + 127) / 255 << shift;
+  }
+  return out;
+}
+
+// The top-left of the image drawn at its own size and at twice its size, plain, over a grey and
+// complemented, each pixel as the image's own pixel says; and turned half a turn about its centre,
+// each pixel from the opposite corner.
+void CheckDraws(const kit::Image& image) {
+  constexpr std::uint32_t kGrey = 0x6A7B8C;
+  const int width = std::min(image.width, 24), height = std::min(image.height, 24);
+  const auto at = [&image](int x, int y) { return image.argb[std::size_t(y) * image.width + x]; };
+  const struct {
+    kit::Blend blend;
+    bool transparent;
+    int scale;
+    bool halfTurn;
+  } draws[] = {{{0, 255}, false, 1, false},
+               {{0, 255}, true, 1, false},
+               {{10, 255}, true, 1, false},
+               {{0, 255}, true, 2, false},
+               {{10, 255}, true, 1, true}};
+  for (const auto& d : draws) {
+    kit::Canvas canvas = kit::MakeCanvas(width, height);
+    kit::FillCanvas(canvas, kGrey);
+    if (d.halfTurn) {
+      kit::RotateImage(canvas, d.blend, image, image.width / 2.0, image.height / 2.0, 1,
+                       3.14159265358979, d.transparent, false);
+    } else {
+      kit::StretchImage(canvas, d.blend, image, 0, 0, image.width * d.scale, image.height * d.scale,
+                        d.transparent);
+    }
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t pixel = d.halfTurn ? at(image.width - 1 - x, image.height - 1 - y)
+                                               : at(x / d.scale, y / d.scale);
+        const std::uint32_t colour = (d.blend.mode == 10 ? ~pixel : pixel) & 0xFFFFFFu;
+        const std::uint32_t want = Mixed(colour, kGrey, d.transparent ? pixel >> 24 : 255);
+        if (canvas.At(x, y) != want) Fail("a drawn pixel is not the image's pixel as blended");
+      }
+    }
+  }
+}
+
 void DecodeAndDraw(const std::uint8_t* data, std::size_t size) {
   kit::Image image;
   image.width = -7;  // a refused file must leave the image as it was
@@ -64,6 +115,8 @@ void DecodeAndDraw(const std::uint8_t* data, std::size_t size) {
     translucent = translucent || (alpha != 0 && alpha != 255);
   }
   if (translucent != image.anyTranslucent) Fail("anyTranslucent does not match the pixels");
+
+  CheckDraws(image);
 
   // Whatever loads is drawn as the game draws images: stretched and turned, clipped at the edges.
   kit::Canvas canvas = kit::MakeCanvas(48, 40);

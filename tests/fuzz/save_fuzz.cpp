@@ -74,9 +74,49 @@ struct Run {
     ++frames;
     Check();
   }
+  // Each press is checked against the rules of the save: only a left click on the title or the
+  // result screen may change it, and then only as those rules say.
   void Press(int button, int x, int y) {
+    const GameState before = state;
+    const std::vector<unsigned char> saved = SaveBytes();
     kit::headless::Press(button, x, y);
     Frame();
+    if (SaveBytes() != SaveAfter(before, button, x, y, saved)) {
+      Fail("the save was changed against its rules, or not changed as they say");
+    }
+  }
+
+  std::vector<unsigned char> SaveAfter(const GameState& before, int button, int x, int y,
+                                       const std::vector<unsigned char>& saved) const {
+    const std::vector<unsigned char> first = {kFirstStageSize, kFirstStageScrambles};
+    const bool playable = saved.size() >= 2 && saved[0] >= 3 && saved[0] <= 5 && saved[1] >= 1 &&
+                          saved[1] <= 7 && saved[1] <= saved[0] * saved[0];
+    if (button != kit::kButtonLeft) return saved;
+    if (before.screen == kTitleScreen) {
+      if (before.eraseConfirm) {
+        const bool yes = x >= 272 && x <= 320 && y >= 405 && y <= 430;
+        return yes ? first : saved;
+      }
+      // Continue repairs a damaged save to the first stage.
+      return x < 400 && !playable ? first : saved;
+    }
+    if (before.screen != kResultScreen) return saved;
+    // After a clear the stage moves on, a count at a time, to the next board after size + 2.
+    int size = before.boardSize, count = before.scrambles;
+    if (before.cleared) {
+      count += 1;
+      if (count > size + 2) {
+        size = std::min(size + 1, 5);
+        count = size - 2;
+      }
+    }
+    if (state.boardSize != size || state.scrambles != count) Fail("the stage did not move on");
+    const std::vector<unsigned char> current = {static_cast<unsigned char>(size),
+                                                static_cast<unsigned char>(count)};
+    // Written when damaged, or when the stage comes later: a larger board, or the same board
+    // with more scrambles.
+    const bool later = playable && (size > saved[0] || (size == saved[0] && count > saved[1]));
+    return !playable || later ? current : saved;
   }
 };
 
