@@ -141,6 +141,7 @@ TEST_F(InstalledTest, AnExistingSaveFolderIsKept) {
 }
 
 TEST_F(InstalledTest, AfterANotInstalledStartImagesComeFromTheWorkingFolderAgain) {
+  WorkingDirectory started(root_.Path() / "elsewhere");
   kit::EnterPlaces(places_);
   kit::EnterPlaces(kit::Places{});
   EXPECT_EQ(kit::DataPath("img/tile.png"), "img/tile.png");
