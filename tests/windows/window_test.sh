@@ -182,6 +182,11 @@ case $case_name in
     diff -r "$img_dir" "$work/game/img" >/dev/null || fail "the zip's img/ is not the game's img/"
     start game "$work/game" "$work/game/quillmoss.exe"
     wait_window "$pid" game
+    # The window opens before start-up writes the save: wait (bounded) for it to be written.
+    for ((tries = 50; tries > 0; tries--)); do
+      [[ $(save_bytes) == 0301 ]] && break
+      sleep 0.1
+    done
     [[ $(save_bytes) == 0301 ]] || fail "save.txt does not hold 03 01 at the title: $(save_bytes)"
 
     wait_for_frame title "$work/linux/title.rgb"
