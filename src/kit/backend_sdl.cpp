@@ -63,25 +63,6 @@ Backend& State() {
   return state;
 }
 
-// Two copies in one folder would share one save file: the first holds a lock on the folder.
-// Where no lock can be had at all, the game runs without one rather than refuse to start.
-bool LockFolderAgainstASecondCopy() {
-  std::string reason;
-  switch (LockWorkingFolder(reason)) {
-    case FolderLock::kHeld:
-      return true;
-    case FolderLock::kTaken:
-      return false;
-    case FolderLock::kUnavailable:
-      std::fprintf(stderr,
-                   "quillmoss: cannot lock this folder against a second copy (%s); running "
-                   "without the lock\n",
-                   reason.c_str());
-      return true;
-  }
-  return true;
-}
-
 // Left alone, SDL tries every video driver it has, and some print to stderr as they fail (the
 // Wayland client library without XDG_RUNTIME_DIR): only the window systems the session names
 // are tried, unless SDL_VIDEODRIVER chooses. False when the session names none.
@@ -292,7 +273,7 @@ void WaitInTheBackground() {
 int Open(int width, int height) {
   Backend& state = State();
   state = Backend{};
-  if (!LockFolderAgainstASecondCopy()) {
+  if (!LockAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
   }
   if (!ChooseVideoDrivers()) {

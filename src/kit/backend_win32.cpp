@@ -8,7 +8,7 @@
 #include "backend.h"
 #include "folder_lock.h"
 #include "kit.h"
-#include "scaling.h"
+#include "scale.h"
 #include "win32.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -55,25 +55,6 @@ struct Window {
 Window& State() {
   static Window state;
   return state;
-}
-
-// Two copies in one folder would share one save file: the first holds a lock on the folder.
-// Where no lock can be had at all, the game runs without one rather than refuse to start.
-bool LockFolderAgainstASecondCopy() {
-  std::string reason;
-  switch (LockWorkingFolder(reason)) {
-    case FolderLock::kHeld:
-      return true;
-    case FolderLock::kTaken:
-      return false;
-    case FolderLock::kUnavailable:
-      std::fprintf(stderr,
-                   "quillmoss: cannot lock this folder against a second copy (%s); running "
-                   "without the lock\n",
-                   reason.c_str());
-      return true;
-  }
-  return true;
 }
 
 // A system function that not every Windows 10 has, or nullptr.
@@ -138,8 +119,10 @@ Monitor MonitorOf(HMONITOR handle) {
 
 int ScaleFor(UINT dpi, const RECT& work, int width, int height) {
   const SIZE outer = OuterSize(width, height, dpi);
-  return WholeScale(static_cast<int>(dpi), work.right - work.left, work.bottom - work.top, width,
-                    height, outer.cx - width, outer.cy - height);
+  // The factor applies to the client area; the caption and borders take their share first.
+  return ChooseScale(static_cast<int>(dpi) / kBaseDpi, width, height,
+                     work.right - work.left - (outer.cx - width),
+                     work.bottom - work.top - (outer.cy - height));
 }
 
 // The window's outer rectangle, centred on the usable area; a window larger than it keeps its
@@ -181,7 +164,7 @@ void LogPressAt(int button, LPARAM position) {
   // The client area's coordinates as signed 16-bit values, then back to game pixels.
   const int x = static_cast<short>(LOWORD(position));
   const int y = static_cast<short>(HIWORD(position));
-  LogPress(button, GamePixel(x, scale), GamePixel(y, scale));
+  LogPress(button, ToGamePixel(x, scale), ToGamePixel(y, scale));
 }
 
 // A new density (the window moved to another monitor, or the setting changed): the window
@@ -280,7 +263,7 @@ int Open(int width, int height) {
   state = Window{};
   state.width = width;
   state.height = height;
-  if (!LockFolderAgainstASecondCopy()) {
+  if (!LockAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
   }
   state.instance = GetModuleHandleW(nullptr);

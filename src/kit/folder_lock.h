@@ -16,4 +16,8 @@ enum class FolderLock {
 FolderLock LockWorkingFolder(std::string& reason);
 void UnlockWorkingFolder();
 
+// What a window backend does first: false when another copy holds the folder. Where no lock can
+// be had at all, the game runs without one rather than refuse to start, and says so once.
+bool LockAgainstASecondCopy();
+
 }  // namespace kit

@@ -9,7 +9,6 @@
 namespace kit {
 namespace {
 
-constexpr double kBaseDpi = 96.0;  // the resolution a desktop at 100 % reports
 constexpr const char* kDpiResource = "Xft.dpi:";
 
 // A whole number in 1..kMaxDesktopScale spelled out alone (spaces around allowed), else 0.
@@ -44,7 +43,7 @@ double ResourceDpi(const char* resources) {
 
 int DesktopScale(const char* gdkScale, const char* xResources) {
   if (const int scale = WholeScale(gdkScale)) return scale;
-  const double factor = std::floor(ResourceDpi(xResources) / kBaseDpi);
+  const double factor = std::floor(ResourceDpi(xResources) / static_cast<double>(kBaseDpi));
   if (factor < 1) return 1;
   return factor > kMaxDesktopScale ? kMaxDesktopScale : static_cast<int>(factor);
 }

@@ -5,6 +5,9 @@
 
 namespace kit {
 
+// The density at which one game pixel is one screen pixel (a 100 % desktop).
+inline constexpr int kBaseDpi = 96;
+
 // The largest desktop scale taken: larger values are treated as mistakes, not as screens.
 inline constexpr int kMaxDesktopScale = 8;
 

@@ -1,8 +1,7 @@
 // The window's whole-factor enlargement on dense displays, and presses mapped back to the game.
-#include "kit/scaling.h"
-
 #include <gtest/gtest.h>
 
+#include "kit/scale.h"
 #include "support.h"
 
 namespace {
@@ -14,16 +13,18 @@ struct ScaleCase {
   int scale;
 };
 
-class WholeScaleTest : public testing::TestWithParam<ScaleCase> {};
+class DensityScaleTest : public testing::TestWithParam<ScaleCase> {};
 
 // The 800×600 game in a window whose caption and borders add 16 × 39 pixels.
-TEST_P(WholeScaleTest, IsTheLargestWholeFactorThatFits) {
+TEST_P(DensityScaleTest, IsTheLargestWholeFactorThatFits) {
   const ScaleCase& c = GetParam();
-  EXPECT_EQ(kit::WholeScale(c.dpi, c.usableWidth, c.usableHeight, 800, 600, 16, 39), c.scale);
+  EXPECT_EQ(
+      kit::ChooseScale(c.dpi / kit::kBaseDpi, 800, 600, c.usableWidth - 16, c.usableHeight - 39),
+      c.scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Desktops, WholeScaleTest,
+    Desktops, DensityScaleTest,
     testing::Values(
         ScaleCase{"Normal", 96, 1920, 1040, 1},
         // 125 % and 150 % are no whole factor: the game stays at its own size, sharp.
@@ -39,18 +40,18 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"NoDensityKnown", 0, 1920, 1040, 1}),
     [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
-TEST(GamePixel, EveryScreenPixelOfABlockIsThatGamePixel) {
-  EXPECT_EQ(kit::GamePixel(0, 1), 0);
-  EXPECT_EQ(kit::GamePixel(799, 1), 799);
-  EXPECT_EQ(kit::GamePixel(0, 2), 0);
-  EXPECT_EQ(kit::GamePixel(1, 2), 0);
-  EXPECT_EQ(kit::GamePixel(2, 2), 1);
-  EXPECT_EQ(kit::GamePixel(1599, 2), 799);
-  EXPECT_EQ(kit::GamePixel(1198, 3), 399);
+TEST(WindowsPressMapping, EveryScreenPixelOfABlockIsThatGamePixel) {
+  EXPECT_EQ(kit::ToGamePixel(0, 1), 0);
+  EXPECT_EQ(kit::ToGamePixel(799, 1), 799);
+  EXPECT_EQ(kit::ToGamePixel(0, 2), 0);
+  EXPECT_EQ(kit::ToGamePixel(1, 2), 0);
+  EXPECT_EQ(kit::ToGamePixel(2, 2), 1);
+  EXPECT_EQ(kit::ToGamePixel(1599, 2), 799);
+  EXPECT_EQ(kit::ToGamePixel(1198, 3), 399);
   // Left of or above the client area (a press the window still receives) stays outside it.
-  EXPECT_EQ(kit::GamePixel(-1, 2), -1);
-  EXPECT_EQ(kit::GamePixel(-2, 2), -1);
-  EXPECT_EQ(kit::GamePixel(-3, 2), -2);
+  EXPECT_EQ(kit::ToGamePixel(-1, 2), -1);
+  EXPECT_EQ(kit::ToGamePixel(-2, 2), -1);
+  EXPECT_EQ(kit::ToGamePixel(-3, 2), -2);
 }
 
 }  // namespace

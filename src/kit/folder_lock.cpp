@@ -1,0 +1,25 @@
+// Keeping a second copy of the game out of the working folder, the same on every system.
+#include "folder_lock.h"
+
+#include <cstdio>
+
+namespace kit {
+
+bool LockAgainstASecondCopy() {
+  std::string reason;
+  switch (LockWorkingFolder(reason)) {
+    case FolderLock::kHeld:
+      return true;
+    case FolderLock::kTaken:
+      return false;
+    case FolderLock::kUnavailable:
+      std::fprintf(stderr,
+                   "quillmoss: cannot lock this folder against a second copy (%s); running "
+                   "without the lock\n",
+                   reason.c_str());
+      return true;
+  }
+  return true;
+}
+
+}  // namespace kit
