@@ -226,7 +226,7 @@ struct Layer {
     int i = 0;
 #if QUILLMOSS_AVX2
     if constexpr (std::is_same_v<Index, Through>) {
-      if (HasAvx2()) i = LayThrough8(row, source, index.columns, count, flip);
+      if (count >= 8 && HasAvx2()) i = LayThrough8(row, source, index.columns, count, flip);
     }
 #endif
 #if defined(__SSE2__)
@@ -374,10 +374,16 @@ void FillBox(Canvas& canvas, Blend blend, int x1, int y1, int x2, int y2, std::u
   if (span.Empty()) return;
   const Ink ink = InkOf(blend, colour, 255);
   if (ink.alpha == 0) return;
-  for (int y = span.y1; y < span.y2; ++y) {
-    std::uint32_t* row = &canvas.pixels[static_cast<std::size_t>(y) * canvas.pitch];
+  std::uint32_t* row = canvas.pixels.data() + static_cast<std::size_t>(span.y1) * canvas.pitch;
+  const int width = span.x2 - span.x1;
+  if (ink.alpha == 255 && width == 1) {
+    // A column, as a part of a frame drawn anew often is: one store a row.
+    for (int y = span.y1; y < span.y2; ++y, row += canvas.pitch) row[span.x1] = ink.colour;
+    return;
+  }
+  for (int y = span.y1; y < span.y2; ++y, row += canvas.pitch) {
     if (ink.alpha == 255) {
-      std::fill(row + span.x1, row + span.x2, ink.colour);
+      std::fill_n(row + span.x1, width, ink.colour);
     } else {
       for (int x = span.x1; x < span.x2; ++x) Put(row[x], ink);
     }
@@ -490,7 +496,8 @@ void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, dou
       // v0 + i * dv is v0 all along the row (but for the sign of a zero): one image line.
       if (!(v0 >= 0 && v0 < image.height)) continue;
       if (!(u0 == tableStart)) {
-        along = Within(u0, du, image.width, count);
+        // Only the columns inside the clip are ever read.
+        along = Meet(Within(u0, du, image.width, count), clipped);
         for (int i = along.first; i < along.last; ++i) {
           int column = static_cast<int>(u0 + i * du);
           if (mirror) column = image.width - 1 - column;

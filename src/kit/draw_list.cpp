@@ -9,7 +9,7 @@ namespace {
 
 // Two ops draw alike: the same bytes and, for texts, the same characters.
 bool Same(const DrawList& a, const Op& x, const DrawList& b, const Op& y) {
-  if (std::memcmp(&x, &y, sizeof(Op)) != 0) return false;
+  if (!SameBytes(x, y)) return false;
   if (x.kind != OpKind::kText) return true;
   return a.text.compare(x.x2, x.y2, b.text, y.x2, y.y2) == 0;
 }
@@ -33,6 +33,7 @@ class Regions {
   explicit Regions(Rect size) : size_(size) {}
 
   void Add(Rect r) {
+    if (r.Empty()) return;
     r = Meet(r, size_);
     if (r.Empty()) return;
     const int n = static_cast<int>(rects_.size());
@@ -66,6 +67,15 @@ class Regions {
     // pixels one covers and the other does not change (a bar growing by a column).
     if (x.kind == OpKind::kFillBox && y.kind == OpKind::kFillBox && x.mode == y.mode &&
         x.parameter == y.parameter && x.colour == y.colour) {
+      const Rect& a = x.bounds;
+      const Rect& b = y.bounds;
+      if (a.y1 == b.y1 && a.y2 == b.y2) {
+        // On the same rows only the columns between the two left edges and between the two
+        // right edges can change.
+        Add({std::min(a.x1, b.x1), a.y1, std::max(a.x1, b.x1), a.y2});
+        Add({std::min(a.x2, b.x2), a.y1, std::max(a.x2, b.x2), a.y2});
+        return;
+      }
       AddOutside(x.bounds, y.bounds);
       AddOutside(y.bounds, x.bounds);
       return;
@@ -197,12 +207,58 @@ struct SquareIndex {
   std::vector<int> scratch;
 };
 
+// A part of a piece, drawn from the op at `from` on: every draw before it is hidden there.
+struct Part {
+  Rect area;
+  const int* from;
+};
+
+// At most this many parts a piece: past it, what is left is drawn from the first op.
+constexpr std::size_t kMaxParts = 12;
+
+// Splits the piece into parts, each under the last opaque op that covers it; what no opaque op
+// covers starts at `begin`.
+void FindParts(const DrawList& list, Rect piece, const int* begin, const int* end,
+               std::vector<Part>& parts) {
+  thread_local std::vector<Rect> open;  // not yet covered
+  open.assign(1, piece);
+  parts.clear();
+  for (const int* k = end; k != begin && !open.empty(); --k) {
+    const Op& op = list.ops[k[-1]];
+    if (!op.opaque) continue;
+    for (std::size_t i = 0; i < open.size();) {
+      const Rect rest = open[i];
+      const Rect covered = Meet(rest, op.bounds);
+      if (covered.Empty()) {
+        ++i;
+        continue;
+      }
+      if (parts.size() + open.size() + 3 > kMaxParts) {
+        k = begin + 1;  // ends the search: what is open stays open
+        break;
+      }
+      parts.push_back({covered, k - 1});
+      open[i] = open.back();
+      open.pop_back();
+      const Rect around[] = {{rest.x1, rest.y1, rest.x2, covered.y1},
+                             {rest.x1, covered.y2, rest.x2, rest.y2},
+                             {rest.x1, covered.y1, covered.x1, covered.y2},
+                             {covered.x2, covered.y1, rest.x2, covered.y2}};
+      for (const Rect& r : around) {
+        if (!r.Empty()) open.push_back(r);
+      }
+    }
+  }
+  for (const Rect& r : open) parts.push_back({r, begin});
+}
+
 }  // namespace
 
 void DrawRegions(Canvas& canvas, const DrawList& list, const std::vector<Rect>& regions,
                  DrawOp draw) {
   const Rect size{0, 0, canvas.width, canvas.height};
   thread_local SquareIndex index;
+  thread_local std::vector<Part> parts;
   index.Build(list, size);
   const Rect clip = canvas.clip;
   for (const Rect& region : regions) {
@@ -215,19 +271,21 @@ void DrawRegions(Canvas& canvas, const DrawList& list, const std::vector<Rect>& 
         const int square = row * index.columns + column;
         const int* begin = index.ops.data() + index.first[square];
         const int* end = index.ops.data() + index.first[square + 1];
-        const int* from = begin;
-        for (const int* k = end; k != begin; --k) {
-          const Op& op = list.ops[k[-1]];
-          if (op.opaque && Contains(op.bounds, piece)) {
-            from = k - 1;
-            break;
+        FindParts(list, piece, begin, end, parts);
+        // The draws after the last part's start are drawn in every part: once over the piece.
+        const int* common = begin;
+        for (const Part& part : parts) common = std::max(common, part.from);
+        const auto drawOps = [&](const int* from, const int* to, Rect area) {
+          canvas.clip = area;
+          for (const int* k = from; k != to; ++k) {
+            const Op& op = list.ops[*k];
+            if (!Meet(op.bounds, area).Empty()) draw(canvas, list, op);
           }
+        };
+        for (const Part& part : parts) {
+          if (part.from != common) drawOps(part.from, common, part.area);
         }
-        canvas.clip = piece;
-        for (const int* k = from; k != end; ++k) {
-          const Op& op = list.ops[*k];
-          if (!Meet(op.bounds, piece).Empty()) draw(canvas, list, op);
-        }
+        drawOps(common, end, piece);
       }
     }
   }

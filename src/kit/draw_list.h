@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -31,6 +32,22 @@ struct Op {
 };
 // No padding bytes: comparing bytes compares fields.
 static_assert(std::has_unique_object_representations_v<Op>);
+
+// The two ops' bytes are equal (a comparison short enough to be worked out inline).
+inline bool SameBytes(const Op& a, const Op& b) {
+  constexpr std::size_t kWords = sizeof(Op) / sizeof(std::uint64_t);
+  static_assert(sizeof(Op) % sizeof(std::uint64_t) == 0);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < kWords; ++i) {
+    std::uint64_t u, v;
+    std::memcpy(&u, x + i * sizeof u, sizeof u);
+    std::memcpy(&v, y + i * sizeof v, sizeof v);
+    differ |= u ^ v;
+  }
+  return differ == 0;
+}
 
 inline std::uint64_t BitsOf(double value) {
   return std::bit_cast<std::uint64_t>(value);

@@ -43,6 +43,9 @@ const Canvas& Screen();
 // The frame last shown, drawn anew on a black canvas of its own: every draw of it in order, over
 // the whole canvas. False when the kit no longer knows the draws that made it.
 bool RedrawShown(Canvas& canvas);
+// While `canvas` is given (null stops it), every draw call is also drawn at once onto it, straight
+// from the call's arguments, as a kit without a list of draws would: what the screen must show.
+void MirrorDraws(Canvas* canvas);
 Canvas& MutableScreen();
 // The blend mode in force.
 int BlendMode();

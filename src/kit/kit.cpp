@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ struct KitState {
   DrawList frame;
   DrawList shown;
   bool shownKnown = false;
+  // While a frame that started with a clear repeats `shown` draw for draw, its draws are only
+  // counted, not noted: `frame` holds nothing, and the first `matched` ops of `shown` (and its
+  // first `matchedText` characters) stand for it.
+  bool matching = false;
+  std::size_t matched = 0;
+  std::size_t matchedText = 0;
   std::vector<Rect> changed;  // the regions drawn anew since the last flip
   Blend blend;
   Blend flipBlend;  // the blend in force at the last flip
@@ -54,12 +61,14 @@ struct KitState {
   bool scripted = false;
   std::string scriptProblem;
   std::vector<std::string> unreadable;
+  Canvas* mirrorCanvas = nullptr;  // a test's canvas every draw call is drawn onto at once
   std::string fontFile = system::DefaultFontFile();
   bool fontTried = false;
   Font font;
 };
 
-KitState& State() {
+// Called by every draw: kept inline.
+[[gnu::always_inline]] inline KitState& State() {
   static KitState state;
   return state;
 }
@@ -136,14 +145,50 @@ void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
 }
 
 // A draw under the blend in force, to be noted in the frame's list.
-Op NewOp(OpKind kind, Rect bounds) {
-  const KitState& state = State();
+Op NewOp(const KitState& state, OpKind kind, Rect bounds) {
   Op op;
   op.kind = kind;
   op.mode = state.blend.mode;
   op.parameter = state.blend.parameter;
-  op.bounds = Meet(bounds, WholeCanvas());
+  op.bounds = Meet(bounds, {0, 0, state.canvas.width, state.canvas.height});
   return op;
+}
+
+// The frame's draws so far, noted in `frame` when they were only counted.
+void StopMatching(KitState& state) {
+  if (!state.matching) return;
+  state.matching = false;
+  state.frame.ops.assign(state.shown.ops.begin(),
+                         state.shown.ops.begin() + static_cast<std::ptrdiff_t>(state.matched));
+  state.frame.text.assign(state.shown.text, 0, state.matchedText);
+}
+
+// Notes a draw in the frame's list (a text's characters in `characters`), or only counts it
+// while the frame repeats the last one.
+void Note(KitState& state, Op& op, std::string_view characters = {}) {
+  if (state.matching) {
+    if (op.kind == OpKind::kText) {
+      op.x2 = static_cast<std::int32_t>(state.matchedText);
+      op.y2 = static_cast<std::int32_t>(characters.size());
+    }
+    if (state.matched < state.shown.ops.size()) {
+      const Op& shown = state.shown.ops[state.matched];
+      if (SameBytes(shown, op) &&
+          (op.kind != OpKind::kText ||
+           std::string_view(state.shown.text).substr(op.x2, op.y2) == characters)) {
+        ++state.matched;
+        if (op.kind == OpKind::kText) state.matchedText += characters.size();
+        return;
+      }
+    }
+    StopMatching(state);
+  }
+  if (op.kind == OpKind::kText) {
+    op.x2 = static_cast<std::int32_t>(state.frame.text.size());
+    op.y2 = static_cast<std::int32_t>(characters.size());
+    state.frame.text += characters;
+  }
+  state.frame.ops.push_back(op);
 }
 
 bool FullAlpha(const Op& op) {
@@ -152,6 +197,7 @@ bool FullAlpha(const Op& op) {
 
 void ForgetShown() {
   KitState& state = State();
+  StopMatching(state);
   state.shown.Clear();
   state.shownKnown = false;
 }
@@ -161,11 +207,19 @@ void ForgetShown() {
 void Resolve() {
   KitState& state = State();
   DrawList& frame = state.frame;
+  if (state.matching) {
+    if (state.matched == state.shown.ops.size()) {
+      // The very frame the canvas shows.
+      state.matching = false;
+      return;
+    }
+    StopMatching(state);
+  }
   std::vector<Rect> changed;
   if (frame.StandsAlone()) {
     changed = state.shownKnown ? ChangedRegions(state.shown, frame, WholeCanvas())
                                : std::vector<Rect>{WholeCanvas()};
-    DrawRegions(state.canvas, frame, changed, DrawOne);
+    if (!changed.empty()) DrawRegions(state.canvas, frame, changed, DrawOne);
     std::swap(state.shown, frame);
     state.shownKnown = true;
   } else if (!frame.ops.empty()) {
@@ -272,6 +326,7 @@ int Start() {
   if (backend::Open(state.width, state.height) != 0) return -1;
   state.started = true;
   state.canvas = MakeCanvas(state.width, state.height);
+  state.matching = false;
   state.frame.Clear();
   ForgetShown();
   state.changed.clear();
@@ -300,6 +355,7 @@ void End() {
   if (!state.started) return;
   backend::Close();
   state.started = false;
+  state.matching = false;
   state.frame.Clear();
   ForgetShown();
   state.images.clear();
@@ -370,18 +426,24 @@ int LoadImage(const char* path, int) {
 void ClearScreen() {
   KitState& state = State();
   state.frame.Clear();
-  Op op = NewOp(OpKind::kClear, WholeCanvas());
+  state.matching = state.shownKnown && state.shown.StandsAlone();
+  state.matched = 0;
+  state.matchedText = 0;
+  if (state.mirrorCanvas) FillCanvas(*state.mirrorCanvas, 0);
+  Op op = NewOp(state, OpKind::kClear, WholeCanvas());
   op.mode = 0;  // whatever the blend
   op.parameter = 255;
   op.opaque = 1;
-  state.frame.ops.push_back(op);
+  Note(state, op);
 }
 
 void DrawStretched(int x1, int y1, int x2, int y2, int image, bool transparent) {
   KitState& state = State();
   const Image* found = Find(image);
   if (found == nullptr) return;
-  Op op = NewOp(OpKind::kStretch, x1 < x2 && y1 < y2 ? Rect{x1, y1, x2, y2} : Rect{});
+  if (state.mirrorCanvas)
+    StretchImage(*state.mirrorCanvas, state.blend, *found, x1, y1, x2, y2, transparent);
+  Op op = NewOp(state, OpKind::kStretch, x1 < x2 && y1 < y2 ? Rect{x1, y1, x2, y2} : Rect{});
   op.image = image;
   op.x1 = x1;
   op.y1 = y1;
@@ -390,7 +452,7 @@ void DrawStretched(int x1, int y1, int x2, int y2, int image, bool transparent) 
   op.transparent = transparent;
   op.opaque = FullAlpha(op) && found->width > 0 && found->height > 0 &&
               (!transparent || state.opaqueImages[image]);
-  state.frame.ops.push_back(op);
+  Note(state, op);
 }
 
 void DrawRotated(double cx, double cy, double scale, double angle, int image, bool transparent,
@@ -398,7 +460,11 @@ void DrawRotated(double cx, double cy, double scale, double angle, int image, bo
   KitState& state = State();
   const Image* found = Find(image);
   if (found == nullptr) return;
-  Op op = NewOp(OpKind::kRotate, RotatedArea(state.canvas, *found, cx, cy, scale, angle));
+  if (state.mirrorCanvas) {
+    RotateImage(*state.mirrorCanvas, state.blend, *found, cx, cy, scale, angle, transparent,
+                mirror);
+  }
+  Op op = NewOp(state, OpKind::kRotate, RotatedArea(state.canvas, *found, cx, cy, scale, angle));
   op.image = image;
   op.cx = BitsOf(cx);
   op.cy = BitsOf(cy);
@@ -406,33 +472,50 @@ void DrawRotated(double cx, double cy, double scale, double angle, int image, bo
   op.angle = BitsOf(angle);
   op.transparent = transparent;
   op.mirror = mirror;
-  state.frame.ops.push_back(op);
+  Note(state, op);
 }
 
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
-  Op op = NewOp(filled ? OpKind::kFillBox : OpKind::kFrameBox, {x1, y1, x2, y2});
+  KitState& state = State();
+  const OpKind kind = filled ? OpKind::kFillBox : OpKind::kFrameBox;
+  if (state.mirrorCanvas) {
+    (filled ? FillBox : FrameBox)(*state.mirrorCanvas, state.blend, x1, y1, x2, y2, colour);
+  }
+  // The title's mosaic is hundreds of boxes a frame: one that repeats the last frame's is
+  // checked field by field, since a box's other fields follow from these.
+  if (state.matching && state.matched < state.shown.ops.size()) {
+    const Op& shown = state.shown.ops[state.matched];
+    if (shown.kind == kind && shown.x1 == x1 && shown.y1 == y1 && shown.x2 == x2 &&
+        shown.y2 == y2 && shown.colour == colour && shown.mode == state.blend.mode &&
+        shown.parameter == state.blend.parameter) {
+      ++state.matched;
+      return;
+    }
+  }
+  Op op = NewOp(state, kind, {x1, y1, x2, y2});
   op.x1 = x1;
   op.y1 = y1;
   op.x2 = x2;
   op.y2 = y2;
   op.colour = colour;
   op.opaque = filled && FullAlpha(op);
-  State().frame.ops.push_back(op);
+  Note(state, op);
 }
 
 void DrawText(int x, int y, Colour colour, const char* text) {
   if (text == nullptr) return;
   KitState& state = State();
   const std::string_view characters(text);
-  const int end = LayOutText(x, characters, [](int, const Glyph&) {});
-  Op op = NewOp(OpKind::kText, {x, y, end, y + kGlyphHeight});
+  const int end = LayOutText(x, characters, [&](int left, const Glyph& glyph) {
+    if (state.mirrorCanvas) {
+      DrawGlyph(*state.mirrorCanvas, state.blend, left, y, glyph.rows, glyph.width, colour);
+    }
+  });
+  Op op = NewOp(state, OpKind::kText, {x, y, end, y + kGlyphHeight});
   op.x1 = x;
   op.y1 = y;
-  op.x2 = static_cast<int>(state.frame.text.size());
-  op.y2 = static_cast<int>(characters.size());
   op.colour = colour;
-  state.frame.text += characters;
-  state.frame.ops.push_back(op);
+  Note(state, op, characters);
 }
 
 void SetBlendMode(int mode, int parameter) {
@@ -510,6 +593,14 @@ bool RedrawShown(Canvas& canvas) {
   FillCanvas(canvas, 0);
   for (const Op& op : state.shown.ops) DrawOne(canvas, state.shown, op);
   return true;
+}
+void MirrorDraws(Canvas* canvas) {
+  KitState& state = State();
+  state.mirrorCanvas = canvas;
+  if (canvas != nullptr &&
+      (canvas->width != state.canvas.width || canvas->height != state.canvas.height)) {
+    *canvas = MakeCanvas(state.canvas.width, state.canvas.height);
+  }
 }
 Canvas& MutableScreen() {
   Resolve();

@@ -284,6 +284,94 @@ TEST_F(KitTest, ClearScreenIsBlackWhateverTheBlend) {
   }
 }
 
+// ---- One frame after another ----------------------------------------------------------------
+
+// A filled box of one frame, drawn under the complement or the normal blend.
+struct FrameBox {
+  int x1, y1, x2, y2;
+  Pixel colour;
+  bool complement = false;
+};
+
+struct FramePairCase {
+  const char* name;
+  std::vector<FrameBox> first, second;
+  bool secondClears = true;  // the second frame starts with a clear; else it draws over the first
+};
+
+void DrawFrameBoxes(const std::vector<FrameBox>& boxes) {
+  for (const FrameBox& box : boxes) {
+    kit::SetBlendMode(box.complement ? kit::kBlendComplement : kit::kBlendNone, 255);
+    kit::DrawBox(box.x1, box.y1, box.x2, box.y2, box.colour, true);
+  }
+  kit::SetBlendMode(kit::kBlendNone, 255);
+}
+
+// Opaque boxes painted in order: the last one holding the pixel gives its colour (complemented
+// under the complement).
+Pixel Painted(const std::vector<FrameBox>& boxes, int x, int y, Pixel under) {
+  for (const FrameBox& box : boxes) {
+    if (box.x1 <= x && x < box.x2 && box.y1 <= y && y < box.y2) {
+      under = box.complement ? Complement(box.colour) : box.colour;
+    }
+  }
+  return under;
+}
+
+constexpr Pixel kRed = 0xC01010, kGreen = 0x10C010, kBlue = 0x1010C0, kGrey = 0x606060;
+
+const FramePairCase kFramePairs[] = {
+    {"TheSameFrameAgain",
+     {{10, 10, 60, 40, kRed}, {30, 20, 90, 70, kBlue}},
+     {{10, 10, 60, 40, kRed}, {30, 20, 90, 70, kBlue}}},
+    {"ABoxChangesColourInPlace",
+     {{10, 10, 60, 40, kRed}, {30, 20, 90, 70, kBlue}},
+     {{10, 10, 60, 40, kGreen}, {30, 20, 90, 70, kBlue}}},
+    {"ABoxGrowsByAColumn", {{10, 10, 60, 40, kRed}}, {{10, 10, 61, 40, kRed}}},
+    {"ABoxShrinksByAColumnOnEachSide", {{10, 10, 60, 40, kRed}}, {{11, 10, 59, 40, kRed}}},
+    {"ABoxMovesDown", {{10, 10, 60, 40, kRed}}, {{10, 30, 60, 60, kRed}}},
+    {"ABoxIsLeftOut",
+     {{10, 10, 60, 40, kRed}, {30, 20, 90, 70, kGreen}, {50, 50, 120, 80, kBlue}},
+     {{10, 10, 60, 40, kRed}, {50, 50, 120, 80, kBlue}}},
+    {"ABoxIsAddedBetween",
+     {{10, 10, 60, 40, kRed}, {50, 50, 120, 80, kBlue}},
+     {{10, 10, 60, 40, kRed}, {30, 20, 90, 70, kGreen}, {50, 50, 120, 80, kBlue}}},
+    {"TheLastBoxIsGone",
+     {{10, 10, 60, 40, kRed}, {30, 20, 90, 70, kBlue}},
+     {{10, 10, 60, 40, kRed}}},
+    {"TheSameBoxUnderTheComplement", {{10, 10, 60, 40, kRed}}, {{10, 10, 60, 40, kRed, true}}},
+    {"ABoxHiddenUnderAnotherChanges",
+     {{20, 20, 40, 40, kRed}, {10, 10, 60, 60, kGrey}},
+     {{20, 20, 40, 40, kGreen}, {10, 10, 60, 60, kGrey}}},
+    {"ABoxHalfUnderAnotherChanges",
+     {{20, 20, 80, 40, kRed}, {10, 10, 60, 60, kGrey}},
+     {{20, 20, 80, 40, kGreen}, {10, 10, 60, 60, kGrey}}},
+    {"ABoxUnderAnotherMoves",
+     {{0, 0, 800, 600, kGrey}, {100, 100, 300, 300, kRed}, {150, 150, 250, 250, kBlue}},
+     {{0, 0, 800, 600, kGrey}, {120, 100, 320, 300, kRed}, {150, 150, 250, 250, kBlue}}},
+    {"DrawnOverTheLastFrame", {{10, 10, 60, 40, kRed}}, {{30, 20, 90, 70, kBlue}}, false},
+};
+
+class FramePairTest : public KitTest, public testing::WithParamInterface<FramePairCase> {};
+
+// However little or much the second frame changes, the screen shows exactly its pixels.
+TEST_P(FramePairTest, ScreenShowsTheSecondFrame) {
+  const FramePairCase& c = GetParam();
+  kit::ClearScreen();
+  DrawFrameBoxes(c.first);
+  kit::Flip();
+  if (c.secondClears) kit::ClearScreen();
+  DrawFrameBoxes(c.second);
+  kit::Flip();
+  EXPECT_TRUE(ScreenIs([&c](int x, int y) {
+    const Pixel under = c.secondClears ? 0 : Painted(c.first, x, y, 0);
+    return Painted(c.second, x, y, under);
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FramePairTest, testing::ValuesIn(kFramePairs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Text -----------------------------------------------------------------------------------
 
 // The glyph as the font file itself gives it.

@@ -7,7 +7,8 @@
 //   --every-screen  fails unless the title, play, result and ending screens were all shown
 //   --no-rss-check  leaves the resident memory alone (under valgrind, whose own memory grows)
 //   --differential  after every frame, the canvas must equal the frame drawn whole, pixel for
-//                   pixel (the kit draws again only what changed); with --every-screen the
+//                   pixel (the kit draws again only what changed), and the frame its draw calls
+//                   give when each is drawn at once; with --every-screen the
 //                   question and frames after a screen change must have been among them
 #include <unistd.h>
 
@@ -133,6 +134,7 @@ class Soak {
 
   int Run() {
     kit::headless::SeedRandom(options_.seed);
+    if (options_.differential) kit::headless::MirrorDraws(&mirror_);
     if (StartUp(state_, mosaic_) != 0) return ExitStatusOf("start-up failed");
     if (!Check()) return 1;
     // The play screen and the question first, and a few restarts, so the font is in memory and
@@ -349,12 +351,20 @@ class Soak {
     return Check();
   }
 
+  // The screen must hold what the frame's draw calls give when each is drawn at once (the
+  // mirror), and the kit's list of the frame must draw it again whole.
   bool SameAsWholeRedraw(const GameState& before) {
     if (!kit::headless::RedrawShown(whole_)) return Failed("the kit lost the frame's draws");
     const kit::Canvas& screen = kit::headless::Screen();
-    long differing = 0;
+    long differing = 0, notAsDrawn = 0;
     for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
       differing += screen.pixels[i] != whole_.pixels[i];
+      notAsDrawn += screen.pixels[i] != mirror_.pixels[i];
+    }
+    if (notAsDrawn != 0) {
+      std::fprintf(stderr, "soak: %ld pixels differ from the draw calls drawn at once\n",
+                   notAsDrawn);
+      return Failed("the frame is not the one its draw calls give");
     }
     if (differing != 0) {
       std::fprintf(stderr, "soak: %ld pixels differ from the whole redraw\n", differing);
@@ -403,6 +413,7 @@ class Soak {
   std::deque<std::pair<int, int>> solution_;
   Counts counts_;
   kit::Canvas whole_;
+  kit::Canvas mirror_;
 };
 
 }  // namespace
