@@ -430,6 +430,26 @@ void StretchImage(Canvas& canvas, Blend blend, const Image& image, int x1, int y
   }
 }
 
+Image ResampleImage(const Image& image, int width, int height) {
+  Image out;
+  if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return out;
+  out.width = width;
+  out.height = height;
+  out.argb.resize(static_cast<std::size_t>(width) * height);
+  std::vector<int> columns(width);
+  for (int x = 0; x < width; ++x) columns[x] = NearestIndex(x, image.width, width);
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* source =
+        &image.argb[static_cast<std::size_t>(NearestIndex(y, image.height, height)) * image.width];
+    std::uint32_t* row = &out.argb[static_cast<std::size_t>(y) * width];
+    for (int x = 0; x < width; ++x) {
+      row[x] = source[columns[x]];
+      out.anyTranslucent |= (row[x] >> 24) - 1 < 254;
+    }
+  }
+  return out;
+}
+
 Rect RotatedArea(const Canvas& canvas, const Image& image, double cx, double cy, double scale,
                  double angle) {
   if (image.width <= 0 || image.height <= 0) return {};

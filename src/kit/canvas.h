@@ -60,6 +60,9 @@ void FillBox(Canvas& canvas, Blend blend, int x1, int y1, int x2, int y2, std::u
 void FrameBox(Canvas& canvas, Blend blend, int x1, int y1, int x2, int y2, std::uint32_t colour);
 void StretchImage(Canvas& canvas, Blend blend, const Image& image, int x1, int y1, int x2, int y2,
                   bool transparent);
+// The image resampled to width × height (both above 0) as StretchImage samples it: stretching the
+// result over the same box draws the same pixels, reading its rows in place.
+Image ResampleImage(const Image& image, int width, int height);
 void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, double cy,
                  double scale, double angle, bool transparent, bool mirror);
 // The pixels RotateImage may touch with the same arguments (before the clip); empty when none.

@@ -26,6 +26,12 @@ namespace kit {
 namespace {
 
 constexpr int kMaxImages = 4096;
+// Images stretched to another size are kept resampled at the sizes drawn more than once (the
+// tiles of a board), the most recently drawn this many, so that drawing one reads its rows in
+// place. Small and large draws are sampled as they are drawn (at most 4 MB kept).
+constexpr std::size_t kMaxResampled = 16;
+constexpr long long kMinResampledArea = 32 * 32;
+constexpr long long kMaxResampledArea = 256 * 256;
 // Frames drawn over the one before, without a clear, add their draws to its list; a list this
 // long is let go, and the next frame is drawn whole.
 constexpr std::size_t kMaxShownOps = 1 << 16;
@@ -52,6 +58,13 @@ struct KitState {
   bool sameFrame = false;
   std::vector<Image> images;
   std::vector<bool> opaqueImages;  // every pixel of the image has full alpha
+  struct Resampled {
+    int image, width, height;
+    Image pixels;  // empty until the size is drawn a second time
+    std::uint64_t used;
+  };
+  std::vector<Resampled> resampled;
+  std::uint64_t drawsResampled = 0;
   ClickLog clicks;
   Random random;
   bool seeded = false;
@@ -112,6 +125,39 @@ int LayOutText(int x, std::string_view text, Visit&& glyph) {
   return x;
 }
 
+// The image as stretched to width × height: a resampled copy once that size is drawn again.
+const Image& SizedImage(int handle, const Image& image, long long width, long long height) {
+  KitState& state = State();
+  if ((width == image.width && height == image.height) || width <= 0 || height <= 0 ||
+      width * height < kMinResampledArea || width * height > kMaxResampledArea) {
+    return image;
+  }
+  const std::uint64_t now = ++state.drawsResampled;
+  auto& cache = state.resampled;
+  for (auto& entry : cache) {
+    if (entry.image != handle || entry.width != width || entry.height != height) continue;
+    entry.used = now;
+    if (entry.pixels.argb.empty()) {
+      entry.pixels = ResampleImage(image, static_cast<int>(width), static_cast<int>(height));
+    }
+    return entry.pixels;
+  }
+  auto slot = cache.end();
+  if (cache.size() < kMaxResampled) {
+    cache.emplace_back();
+    slot = cache.end() - 1;
+  } else {
+    slot = std::min_element(cache.begin(), cache.end(),
+                            [](const auto& a, const auto& b) { return a.used < b.used; });
+  }
+  slot->image = handle;
+  slot->width = static_cast<int>(width);
+  slot->height = static_cast<int>(height);
+  slot->pixels = Image{};
+  slot->used = now;
+  return image;
+}
+
 void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
   const Blend blend{op.mode, op.parameter};
   switch (op.kind) {
@@ -126,7 +172,8 @@ void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
       break;
     case OpKind::kStretch:
       if (const Image* image = Find(op.image)) {
-        StretchImage(canvas, blend, *image, op.x1, op.y1, op.x2, op.y2, op.transparent != 0);
+        StretchImage(canvas, blend, SizedImage(op.image, *image, op.x2 - op.x1, op.y2 - op.y1),
+                     op.x1, op.y1, op.x2, op.y2, op.transparent != 0);
       }
       break;
     case OpKind::kRotate:
@@ -335,6 +382,7 @@ int Start() {
   state.sameFrame = false;
   state.images.clear();
   state.opaqueImages.clear();
+  state.resampled.clear();
   state.clicks.Clear();
   if (state.seeded) {
     state.random.Seed(state.seed);
@@ -360,6 +408,7 @@ void End() {
   ForgetShown();
   state.images.clear();
   state.opaqueImages.clear();
+  state.resampled.clear();
   state.clicks.Clear();
 }
 

@@ -195,6 +195,31 @@ TEST_P(BadFileTest, GivesNoImage) {
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An image stretched to the same size frame after frame (as the board's tiles are) samples the
+// same source pixels every time: destination column i takes source column
+// floor((2i + 1) * width / (2 * drawn width)). Three columns over 33 give 11 of each; two rows
+// over 40 give 20 of each. The box moves 50 pixels right each frame, so every frame draws it.
+TEST_F(KitTest, AnImageStretchedAgainAndAgainKeepsItsSampling) {
+  TempDir dir;
+  kit::Image image;
+  image.width = 3;
+  image.height = 2;
+  image.argb = {0xFFC01010, 0xFF10C010, 0xFF1010C0, 0xFF606060, 0xFFA0A0A0, 0xFFE0E0E0};
+  const int handle = LoadThroughFile(image, dir);
+  ASSERT_NE(handle, kit::kNoImage);
+  for (int frame = 0; frame < 4; ++frame) {
+    const int left = 100 + 50 * frame;
+    kit::ClearScreen();
+    kit::DrawStretched(left, 50, left + 33, 90, handle, true);
+    kit::Flip();
+    EXPECT_TRUE(ScreenIs([&](int x, int y) -> Pixel {
+      if (x < left || x >= left + 33 || y < 50 || y >= 90) return 0;
+      return image.argb[(y - 50) / 20 * 3 + (x - left) / 11] & 0xFFFFFFu;
+    })) << "frame "
+        << frame;
+  }
+}
+
 TEST_F(KitTest, HandlesOfNoImageDrawNothing) {
   TempDir dir;
   ASSERT_EQ(LoadThroughFile(SolidImage(4, 4, 0xFFFFFFFF), dir), 0);
