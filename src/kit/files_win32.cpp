@@ -43,6 +43,31 @@ bool WriteAll(HANDLE file, const unsigned char* bytes, std::size_t size) {
   return true;
 }
 
+// The file a path names at the end of any symbolic links (or the path itself when it names no
+// file yet), so that a link to the save stays a link and the file it names is replaced.
+std::wstring FinalPath(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), 0);
+    if (length == 0) {
+      final = path;
+      break;
+    }
+    if (length < final.size()) {
+      final.resize(length);
+      break;
+    }
+    final.resize(length);  // the size needed, its terminating null included
+  }
+  CloseHandle(file);
+  return final;
+}
+
 bool Abandon(HANDLE file, const std::wstring& draft) {
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   DeleteFileW(draft.c_str());
@@ -93,8 +118,10 @@ FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_
 
 bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
                  ReplaceStep failAt) {
-  const std::wstring target = win32::Widen(path);
-  if (target.empty()) return false;
+  const std::wstring named = win32::Widen(path);
+  if (named.empty()) return false;
+  // Through a symbolic link the file it names is replaced, beside itself, and the link stays.
+  const std::wstring target = FinalPath(named);
   const std::wstring draft = target + win32::Widen(kDraftSuffix);
   // A file the player made read-only is not to be written: it is a failed write, as on
   // systems where its permission bits say so (the rename itself would go through).

@@ -2,6 +2,8 @@
 // (Linux and Windows) can be compared byte for byte:
 //   kit_dump png OUT FOLDER...  every file in the folders decoded: size, translucency, pixels
 //   kit_dump cp932 OUT FILE...  every one- and two-byte text, then each file's text, decoded
+//   kit_dump replace PATH HEX   the file at PATH made to hold the bytes HEX gives ("0402"), as
+//                               the game replaces its save; exits 1 when it cannot be
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "kit/canvas.h"
 #include "kit/cp932.h"
+#include "kit/files.h"
 #include "kit/png_io.h"
 
 namespace {
@@ -49,8 +52,15 @@ std::string FileText(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "replace") == 0) {
+    std::vector<unsigned char> bytes;
+    for (const char* hex = argv[3]; hex[0] != '\0' && hex[1] != '\0'; hex += 2) {
+      bytes.push_back(static_cast<unsigned char>(std::stoi(std::string(hex, 2), nullptr, 16)));
+    }
+    return kit::ReplaceFile(argv[2], bytes.data(), bytes.size()) ? 0 : 1;
+  }
   if (argc < 3 || (std::strcmp(argv[1], "png") != 0 && std::strcmp(argv[1], "cp932") != 0)) {
-    std::fprintf(stderr, "usage: kit_dump png|cp932 OUT FILE...\n");
+    std::fprintf(stderr, "usage: kit_dump png|cp932 OUT FILE... | kit_dump replace PATH HEX\n");
     return 2;
   }
   std::FILE* out = std::fopen(argv[2], "wb");
