@@ -16,6 +16,9 @@ img_dir=$(readlink -f "$6")
 
 readonly kWidth=800
 readonly kHeight=600
+# The client area the window must have: the game's size, or twice it on a 200 % desktop.
+client_width=$kWidth
+client_height=$kHeight
 readonly kWaitSeconds=30
 # A frame that must show is looked for on new screenshots for this long: the title's bars are
 # black (and the frame the Linux one) for 160 of every 320 frames, about 2.7 s of every 5.3 s.
@@ -98,20 +101,20 @@ wait_window() {
   [[ -n $window ]] || fail "$name showed no window within ${kWaitSeconds}s"
   local WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
-  left=$(((WIDTH - kWidth) / 2))
-  top=$((HEIGHT - kHeight - left))
-  ((left >= 0 && top >= 0)) || fail "the window is ${WIDTH}x${HEIGHT}, too small for an ${kWidth}x${kHeight} client area"
+  left=$(((WIDTH - client_width) / 2))
+  top=$((HEIGHT - client_height - left))
+  ((left >= 0 && top >= 0)) || fail "the window is ${WIDTH}x${HEIGHT}, too small for an ${client_width}x${client_height} client area"
 }
 
 # screenshot FILE: the window's client area as raw 8-bit RGB, row by row.
 screenshot() {
-  import -silent -window "$window" -crop "${kWidth}x${kHeight}+${left}+${top}" +repage -depth 8 \
+  import -silent -window "$window" -crop "${client_width}x${client_height}+${left}+${top}" +repage -depth 8 \
     "rgb:$1" 2>"$work/import.err" || fail "import could not capture the window: $(cat "$work/import.err")"
 }
 
-# pixel FILE X Y: the colour at (X, Y) as six lower-case hex digits.
+# pixel FILE X Y: the colour at (X, Y) of a screenshot as six lower-case hex digits.
 pixel() {
-  od -An -tx1 -v -j $((($3 * kWidth + $2) * 3)) -N3 "$1" | tr -d ' \n'
+  od -An -tx1 -v -j $((($3 * client_width + $2) * 3)) -N3 "$1" | tr -d ' \n'
 }
 
 # client_press X Y BUTTON: presses the X button at the client point (X, Y).
@@ -139,6 +142,18 @@ wait_for_frame() {
   differing=$(cmp -l "$shot" "$1" 2>/dev/null | wc -l)
   fail "the window never showed the $name frame of the Linux build within ${kFrameWaitSeconds}s" \
     "(last screenshot $work/$name-seen.png; $differing bytes differ from $1)"
+}
+
+# wakeups PID SECONDS: how many times the program's main thread went to sleep and woke in the
+# next SECONDS (its voluntary context switches): about 60 a second while it runs its frames,
+# none while it stands still waiting for the system.
+wakeups() {
+  local file=/proc/$1/task/$1/status before after
+  before=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$file" 2>/dev/null)
+  sleep "$2"
+  after=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$file" 2>/dev/null)
+  [[ -n $before && -n $after ]] || fail "cannot read $file"
+  echo $((after - before))
 }
 
 # save_bytes: save.txt of the game's folder in hex.
@@ -262,6 +277,98 @@ case $case_name in
     xdotool key alt+F4
     wait_exit "$pid" third
     ((status == 0)) || fail "a copy started after the first ended with status $status"
+    ;;
+
+  ProbeIsDoubledOnA200PercentDesktop)
+    # The 1x picture, on the suite's display at the system's usual density.
+    start reference "$work" "$probe"
+    wait_window "$pid" reference
+    screenshot "$work/one.rgb"
+    [[ $(pixel "$work/one.rgb" 0 0) == c81e1e ]] || fail "the probe shows no first picture"
+    xdotool mousemove --window "$window" $((left + 10)) $((top + 10))
+    xdotool key alt+F4
+    wait_exit "$pid" reference
+    ((status == 0)) || fail "the probe ended with status $status on closing its window"
+    # A 200 % desktop on a screen that holds 1600x1200: a display and a Wine session of its own
+    # (the session's system settings are read once, when it starts).
+    command -v Xvfb >/dev/null || fail "Xvfb is not installed"
+    Xvfb -displayfd 3 -noreset -screen 0 1920x1440x24 -nolisten tcp 3>"$work/display" \
+      2>"$work/xvfb.err" &
+    started+=("$!")
+    for ((tries = kWaitSeconds * 10; tries > 0; tries--)); do
+      [[ -s $work/display ]] && break
+      sleep 0.1
+    done
+    [[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+    DISPLAY=":$(tr -d '[:space:]' <"$work/display")" \
+      "$(dirname "$(readlink -f "$0")")/wine-session.sh" bash "$0" DoubledProbeOnItsOwnDisplay \
+      "$wine_run" "$game_zip" "$probe" "$reference_frames" "$img_dir" "$work/one.rgb" \
+      >"$work/doubled.log" 2>&1 || fail "at 2x: $(grep -v '^wine-session' "$work/doubled.log")"
+    ;;
+
+  DoubledProbeOnItsOwnDisplay)
+    # Run by the case above on its own display and Wine session; the 1x picture is argument 7.
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f \
+      >"$work/reg.log" 2>&1 || fail "Wine could not write its registry: $(cat "$work/reg.log")"
+    client_width=$((2 * kWidth))
+    client_height=$((2 * kHeight))
+    start probe "$work" "$probe"
+    wait_window "$pid" probe
+    screenshot "$work/two.rgb"
+    scaled_frame=$(dirname "$reference_frames")/../window/scaled_frame
+    "$scaled_frame" "$work/two.rgb" "$kWidth" "$kHeight" 2 "$work/half.rgb" 2>"$work/blocks.err" ||
+      fail "the enlarged window is not made of 2x2 blocks: $(cat "$work/blocks.err")"
+    cmp -s "$work/half.rgb" "$7" || fail "every second pixel of the enlarged window differs from the 1x picture"
+    # A press anywhere in a game pixel's 2x2 block is that pixel: (201, 241) is the bottom-right
+    # of (100, 120)'s block, (600, 400) the top-left of (300, 200)'s.
+    client_press 201 241 1
+    wait_line "$work/probe.out" "click 1 100 120"
+    client_press 600 400 3
+    wait_line "$work/probe.out" "click 2 300 200"
+    [[ $(tr -d '\r' <"$work/probe.out") == "$(printf '%s\n' "click 1 100 120" "click 2 300 200")" ]] ||
+      fail "the probe reported: $(tr '\r\n' ' |' <"$work/probe.out")"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  UnfocusedProbeStandsStillAndShowsItsFrameWhenUncovered)
+    x_state=$(dirname "$reference_frames")/../window/x_state
+    start probe "$work" "$probe"
+    wait_window "$pid" probe
+    # The Windows process Wine runs the probe in (the commands in between exec it).
+    grep -q window_probe "/proc/$pid/cmdline" 2>/dev/null ||
+      fail "process $pid is not the probe: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+    # With the pointer in it (the display's focus follows the pointer) the window is active.
+    xdotool mousemove --window "$window" $((left + 20)) $((top + 20))
+    sleep 0.5
+    running=$(wakeups "$pid" 1)
+    ((running >= 20)) || fail "the active probe woke only $running times in a second"
+    # The keyboard focus elsewhere: inactive, it stands still.
+    "$x_state" focus root || fail "x_state could not move the focus"
+    sleep 0.5
+    still=$(wakeups "$pid" 2)
+    ((still <= 4)) || fail "the inactive probe woke $still times in 2 s: it did not stand still"
+    # Uncovered while it waits, the window shows its last frame again (Wine may restore it from
+    # its own copy of the window, as a desktop that composes windows does, before the probe
+    # repaints it: this is what the player sees, not which of the two drew it).
+    "$x_state" cover "$window" || fail "x_state could not cover the window"
+    for ((tries = kWaitSeconds * 5; tries > 0; tries--)); do
+      screenshot "$work/shot.rgb"
+      [[ $(pixel "$work/shot.rgb" 0 0) == c81e1e &&
+        $(pixel "$work/shot.rgb" $((kWidth - 1)) $((kHeight - 1))) == c8c81e ]] && break
+      sleep 0.2
+    done
+    ((tries > 0)) || fail "the uncovered window shows $(pixel "$work/shot.rgb" 0 0) at (0, 0), not its frame"
+    sleep 0.5
+    still=$(wakeups "$pid" 2)
+    ((still <= 4)) || fail "the uncovered probe woke $still times in 2 s: it did not stand still"
+    # A press on it brings it to the front, as on Windows, and counts.
+    client_press 40 50 1
+    wait_line "$work/probe.out" "click 1 40 50"
+    running=$(wakeups "$pid" 1)
+    ((running >= 20)) || fail "the probe brought to the front woke only $running times in a second"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;
 
   *)
