@@ -14,6 +14,8 @@
 #   - SECONDS with a click on the board every second, which starts a flip (the game) or turns
 #     lights (the peers);
 #   - the peak resident set (VmHWM).
+# The game runs a second time in each run on a 200 % desktop (a 1920×1440 Xvfb of its own with
+# Xft.dpi 192), where it shows every pixel as a 2×2 block, so that the two can be compared.
 # CPU is the time the scheduler gave all of the program's threads, in nanoseconds, from
 # /proc/PID/task/*/schedstat (the 10 ms ticks of /proc/PID/stat cannot see 0.05 %), as a share
 # of one core; Xvfb's share over the same time is shown apart. Prints min, median and max over
@@ -30,7 +32,7 @@ readonly kWaitSeconds=20
 cd "$repo"
 # shellcheck source=/dev/null
 source .ci/packages.sh
-need_packages xvfb xdotool dbus-daemon sgt-puzzles lightsoff
+need_packages xvfb xdotool x11-xserver-utils dbus-daemon sgt-puzzles lightsoff
 readonly flip=/usr/games/sgt-flip lightsoff=/usr/games/lightsoff
 
 for program in "$game" "$probe"; do
@@ -42,28 +44,40 @@ done
 
 work=$(mktemp -d /tmp/quillmoss-process-XXXXXX)
 xvfb_pid=
+xvfbs=()
 group=
 cleanup() {
   if [[ -n $group ]]; then kill -- "-$group" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  for pid in "${xvfbs[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number to the descriptor; -noreset keeps it
-# accepting clients between the runs.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
-  2>"$work/xvfb.err" &
-xvfb_pid=$!
-for ((i = 0; i < kWaitSeconds * 10; ++i)); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-[[ -s $work/display ]] || { echo "process.sh: Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$work/display")
+# start_display NAME SIZE: an Xvfb of its own; sets `display` and `xvfb_pid`. Xvfb picks a free
+# display itself and writes its number to the descriptor; -noreset keeps it accepting clients
+# between the runs.
+start_display() {
+  Xvfb -displayfd 3 -noreset -screen 0 "$2x24" -nolisten tcp 3>"$work/$1.display" \
+    2>"$work/$1.err" &
+  xvfb_pid=$!
+  xvfbs+=("$xvfb_pid")
+  for ((i = 0; i < kWaitSeconds * 10; ++i)); do
+    [[ -s $work/$1.display ]] && break
+    sleep 0.1
+  done
+  [[ -s $work/$1.display ]] || { echo "process.sh: Xvfb did not start" >&2; exit 1; }
+  display=:$(head -n1 "$work/$1.display")
+}
+start_display double 1920x1440
+double_display=$display double_xvfb=$xvfb_pid
+echo "Xft.dpi: 192" | DISPLAY=$double_display xrdb -load - ||
+  { echo "process.sh: xrdb could not load Xft.dpi" >&2; exit 1; }
+start_display single 1024x768
+single_display=$display single_xvfb=$xvfb_pid
+DISPLAY=$single_display
 export DISPLAY
 unset WAYLAND_DISPLAY
 
@@ -104,12 +118,18 @@ click_every_second() {
 one_run() {
   local name=$1 run=$2 folder=$work/$1-$2 title pattern first pid started title_share='- -'
   mkdir "$folder"
+  local factor=1
+  DISPLAY=$single_display xvfb_pid=$single_xvfb
   case $name in
     quillmoss) title=Quillmoss pattern='^Quillmoss$' program=$game ;;
+    quillmoss2x)
+      title=Quillmoss pattern='^Quillmoss$' program=$game factor=2
+      DISPLAY=$double_display xvfb_pid=$double_xvfb
+      ;;
     flip) title=Flip pattern='^Flip$' program=$flip ;;
     lightsoff) title=Puzzle pattern='^Puzzle' program=$lightsoff ;;  # titled by its puzzle
   esac
-  [[ $name == quillmoss ]] && ln -s "$repo/img" "$folder/img"
+  [[ $name == quillmoss* ]] && ln -s "$repo/img" "$folder/img"
   # The shell writes its own id and then becomes the program, so that is the program's id.
   started=$(cd "$folder" && "$probe" "$title" dbus-run-session -- \
     sh -c 'echo $$ >pid; exec "$@" >out 2>err' sh "$program" 2>"$folder/launch.err") || {
@@ -121,12 +141,13 @@ one_run() {
   pid=$(<"$folder/pid")
   window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
   sleep 1  # the start-up's own work is not what is measured
-  if [[ $name == quillmoss ]]; then
+  if [[ $name == quillmoss* ]]; then
     during='' title_share=$(share "$pid")
     # Continue is the left half of the title; the saved stage opens on the play screen.
-    xdotool mousemove --window "$window" 200 410 click 1
+    xdotool mousemove --window "$window" $((200 * factor)) $((410 * factor)) click 1
     sleep 1
-    click_at='200 300'  # a tile of every board; on the result screens, retry or the next stage
+    # A tile of every board; on the result screens, retry or the next stage.
+    click_at="$((200 * factor)) $((300 * factor))"
   else
     local geometry w h
     geometry=$(xdotool getwindowgeometry --shell "$window")
@@ -150,7 +171,7 @@ one_run() {
 }
 
 for ((run = 1; run <= runs; ++run)); do
-  for name in quillmoss flip lightsoff; do one_run "$name" "$run"; done
+  for name in quillmoss quillmoss2x flip lightsoff; do one_run "$name" "$run"; done
 done
 
 # spread NAME COLUMN: "min median max" of that column of NAME's rows.
@@ -171,17 +192,30 @@ start_ratios() {
 }
 
 echo
-echo "$runs runs of ${seconds} s per part, interleaved, on Xvfb $DISPLAY (1024x768)"
+echo "$runs runs of ${seconds} s per part, interleaved, on Xvfb $single_display (1024x768);" \
+  "quillmoss2x on $double_display (1920x1440, Xft.dpi 192)"
 printf "%-44s %8s %8s %8s\n" "" min median max
-for name in quillmoss flip lightsoff; do
+for name in quillmoss quillmoss2x flip lightsoff; do
   echo "$name"
   printf "  %-42s %s\n" "start to first picture, ms" "$(spread "$name" 3)"
-  [[ $name == quillmoss ]] && printf "  %-42s %s\n" "title, % of one core" "$(spread "$name" 4)"
+  [[ $name == quillmoss* ]] && printf "  %-42s %s\n" "title, % of one core" "$(spread "$name" 4)"
   printf "  %-42s %s\n" "at rest, % of one core" "$(spread "$name" 6)"
   printf "  %-42s %s\n" "a click every second, % of one core" "$(spread "$name" 8)"
   printf "  %-42s %s\n" "peak resident memory, MB" "$(spread "$name" 10)"
-  [[ $name == quillmoss ]] && printf "  %-42s %s\n" "  Xvfb while on the title, %" "$(spread "$name" 5)"
+  [[ $name == quillmoss* ]] && printf "  %-42s %s\n" "  Xvfb while on the title, %" "$(spread "$name" 5)"
   printf "  %-42s %s\n" "  Xvfb while at rest, %" "$(spread "$name" 7)"
   printf "  %-42s %s\n" "  Xvfb during the clicks, %" "$(spread "$name" 9)"
 done
 printf "%-44s %s\n" "first picture, quillmoss / flip, per run" "$(start_ratios)"
+# The game at 2x over the game at 1x, run by run, for the column given.
+scale_ratios() {
+  awk -v c="$1" '$1 == "quillmoss" { one[$2] = $c } $1 == "quillmoss2x" { two[$2] = $c }
+       END { for (r in one) if (r in two && one[r] > 0) print two[r] / one[r] }' "$work/figures" |
+    sort -g | awk '{ v[NR] = $1 } END {
+      if (NR == 0) { printf "%8s %8s %8s", "-", "-", "-"; exit }
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%8.3f %8.3f %8.3f", v[1], m, v[NR] }'
+}
+printf "%-44s %s\n" "title, 2x / 1x, per run" "$(scale_ratios 4)"
+printf "%-44s %s\n" "a click every second, 2x / 1x, per run" "$(scale_ratios 8)"
+printf "%-44s %s\n" "first picture, 2x / 1x, per run" "$(scale_ratios 3)"
