@@ -156,6 +156,17 @@ wakeups() {
   echo $((after - before))
 }
 
+# wait_wakeups PID WHAT LEAST MOST: waits (bounded) for a second in which the program's main
+# thread wakes between LEAST and MOST times; WHAT says what it is doing, for the failure.
+wait_wakeups() {
+  local tries=$kWaitSeconds count
+  while ((tries-- > 0)); do
+    count=$(wakeups "$1" 1)
+    ((count >= $3 && count <= $4)) && return
+  done
+  fail "the probe $2 woke $count times in its last second, not $3 to $4"
+}
+
 # save_bytes: save.txt of the game's folder in hex.
 save_bytes() {
   od -An -tx1 "$work/game/save.txt" 2>/dev/null | tr -d ' \n'
@@ -340,14 +351,12 @@ case $case_name in
       fail "process $pid is not the probe: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
     # With the pointer in it (the display's focus follows the pointer) the window is active.
     xdotool mousemove --window "$window" $((left + 20)) $((top + 20))
-    sleep 0.5
-    running=$(wakeups "$pid" 1)
-    ((running >= 20)) || fail "the active probe woke only $running times in a second"
-    # The keyboard focus elsewhere: inactive, it stands still.
+    wait_wakeups "$pid" "in front" 20 1000
+    # The keyboard focus elsewhere: inactive, it stands still (once the system has told it).
     "$x_state" focus root || fail "x_state could not move the focus"
-    sleep 0.5
+    wait_wakeups "$pid" "in the background" 0 1
     still=$(wakeups "$pid" 2)
-    ((still <= 4)) || fail "the inactive probe woke $still times in 2 s: it did not stand still"
+    ((still <= 2)) || fail "the inactive probe woke $still times in 2 s: it did not stand still"
     # Uncovered while it waits, the window shows its last frame again (Wine may restore it from
     # its own copy of the window, as a desktop that composes windows does, before the probe
     # repaints it: this is what the player sees, not which of the two drew it).
@@ -359,14 +368,13 @@ case $case_name in
       sleep 0.2
     done
     ((tries > 0)) || fail "the uncovered window shows $(pixel "$work/shot.rgb" 0 0) at (0, 0), not its frame"
-    sleep 0.5
+    wait_wakeups "$pid" "uncovered in the background" 0 1
     still=$(wakeups "$pid" 2)
-    ((still <= 4)) || fail "the uncovered probe woke $still times in 2 s: it did not stand still"
+    ((still <= 2)) || fail "the uncovered probe woke $still times in 2 s: it did not stand still"
     # A press on it brings it to the front, as on Windows, and counts.
     client_press 40 50 1
     wait_line "$work/probe.out" "click 1 40 50"
-    running=$(wakeups "$pid" 1)
-    ((running >= 20)) || fail "the probe brought to the front woke only $running times in a second"
+    wait_wakeups "$pid" "brought to the front" 20 1000
     press_escape_until_exit "$pid" probe
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;
