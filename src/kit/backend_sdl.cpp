@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -45,6 +46,8 @@ struct Backend {
   bool quit = false;
   bool mapped = false;  // shown at last once the first frame is ready
   int factor = 1;       // window units per game pixel along each side, as presses arrive
+  int width = 0;        // the game's size, in game pixels
+  int height = 0;
   bool visible = true;  // shown and not minimised
   // A display without a window manager never reports focus: until it is reported, a visible
   // window counts as active.
@@ -114,6 +117,16 @@ int Fail(const char* what) {
   return -1;
 }
 
+// The picture fills the window whatever its size, so presses are mapped back by the size the
+// window really has, as the display reports it (not by the size asked for: the display may take
+// its time, or keep another).
+void FollowWindowSize(int windowWidth, int windowHeight) {
+  Backend& state = State();
+  if (state.width <= 0 || state.height <= 0) return;
+  const int factor = std::min(windowWidth / state.width, windowHeight / state.height);
+  state.factor = factor > 1 ? factor : 1;
+}
+
 void Handle(const SDL_Event& event) {
   Backend& state = State();
   switch (event.type) {
@@ -141,8 +154,11 @@ void Handle(const SDL_Event& event) {
           state.focus = Focus::kGained;
           state.stale = true;
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          FollowWindowSize(event.window.data1, event.window.data2);
+          state.stale = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
           state.stale = true;
           break;
       }
@@ -297,10 +313,12 @@ int Open(int width, int height) {
   state.window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                   height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (state.window == nullptr) return Fail(SDL_GetError());
+  state.width = width;
+  state.height = height;
   FitToDesktopScale(width, height);
   int windowWidth = width, windowHeight = height;
   SDL_GetWindowSize(state.window, &windowWidth, &windowHeight);
-  state.factor = windowWidth / width > 1 ? windowWidth / width : 1;
+  FollowWindowSize(windowWidth, windowHeight);
   // The game ignores the pointer's moves: left out of the queue, they never wake a waiting loop.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   state.renderer = SDL_CreateRenderer(state.window, -1, 0);

@@ -666,6 +666,28 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on closing its window"
     ;;
 
+  PressesFollowTheSizeTheWindowReallyHas)
+    # The display, not the probe, makes the window twice as large (as a desktop may, in its own
+    # time): the picture fills it, and presses are mapped back by the size it really has.
+    own_display "$kRoomyScreen"
+    start probe "$work" "$probe"
+    wait_window "$pid" probe
+    factor=1
+    expect_client_size "$kWidth" "$kHeight"
+    expect_probe_picture
+    # Moved to the corner first, so that all of it stays on the screen.
+    xdotool windowmove --sync "$window" 0 0 &&
+      xdotool windowsize --sync "$window" $((2 * kWidth)) $((2 * kHeight)) ||
+      fail "xdotool could not move and resize the window"
+    factor=2
+    expect_client_size $((2 * kWidth)) $((2 * kHeight))
+    expect_probe_picture
+    click 1 201 241 1 100 120
+    click 3 600 400 2 300 200
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
   GameIsDoubledAndAPressTurnsTheBlockOfTheTileUnderIt)
     own_display "$kRoomyScreen" "$kDoubleDpi"
     ln -s "$img_dir" "$work/img"
