@@ -294,8 +294,14 @@ case $case_name in
     # The 1x picture, on the suite's display at the system's usual density.
     start reference "$work" "$probe"
     wait_window "$pid" reference
-    screenshot "$work/one.rgb"
-    [[ $(pixel "$work/one.rgb" 0 0) == c81e1e ]] || fail "the probe shows no first picture"
+    # The window may show before its first picture is painted: wait for the picture's corners.
+    for ((tries = kFrameWaitSeconds * 5; tries > 0; tries--)); do
+      screenshot "$work/one.rgb"
+      [[ $(pixel "$work/one.rgb" 0 0) == c81e1e &&
+        $(pixel "$work/one.rgb" $((kWidth - 1)) $((kHeight - 1))) == c8c81e ]] && break
+      sleep 0.2
+    done
+    ((tries > 0)) || fail "the probe shows no first picture"
     xdotool mousemove --window "$window" $((left + 10)) $((top + 10))
     xdotool key alt+F4
     wait_exit "$pid" reference
@@ -325,11 +331,18 @@ case $case_name in
     client_height=$((2 * kHeight))
     start probe "$work" "$probe"
     wait_window "$pid" probe
-    screenshot "$work/two.rgb"
+    # Once its picture is painted (the window may show before), the enlarged window is the 1x
+    # picture with every pixel a 2x2 block.
     scaled_frame=$(dirname "$reference_frames")/../window/scaled_frame
-    "$scaled_frame" "$work/two.rgb" "$kWidth" "$kHeight" 2 "$work/half.rgb" 2>"$work/blocks.err" ||
-      fail "the enlarged window is not made of 2x2 blocks: $(cat "$work/blocks.err")"
-    cmp -s "$work/half.rgb" "$7" || fail "every second pixel of the enlarged window differs from the 1x picture"
+    deadline=$((SECONDS + kFrameWaitSeconds))
+    until "$scaled_frame" "$work/two.rgb" "$kWidth" "$kHeight" 2 "$work/half.rgb" \
+      2>"$work/blocks.err" && cmp -s "$work/half.rgb" "$7"; do
+      ((SECONDS < deadline)) || fail "the enlarged window is not the 1x picture in 2x2 blocks" \
+        "within ${kFrameWaitSeconds}s: $(cat "$work/blocks.err")" \
+        "$(cmp -l "$work/half.rgb" "$7" 2>/dev/null | wc -l) bytes of every second pixel differ"
+      sleep 0.2
+      screenshot "$work/two.rgb"
+    done
     # A press anywhere in a game pixel's 2x2 block is that pixel: (201, 241) is the bottom-right
     # of (100, 120)'s block, (600, 400) the top-left of (300, 200)'s.
     client_press 201 241 1
