@@ -16,7 +16,7 @@ source .ci/packages.sh
 
 need_packages build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev unifont \
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick libx11-dev clang \
-  x11-xserver-utils weston libxss-dev dbus-bin dbus-x11 \
+  x11-xserver-utils weston libxss-dev libxtst-dev dbus-bin dbus-x11 \
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 valgrind
 # libFuzzer's runtime, where the distribution packs it apart from clang.
 want_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"

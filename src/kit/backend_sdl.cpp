@@ -102,6 +102,10 @@ void LeaveTheDesktopAlone() {
   // A touch is taken as the left press SDL makes of it, and a mouse press never as a touch.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // A press that gives the window the focus counts, as it does on Windows. Without this, SDL's
+  // X11 driver drops a press it reads within 10 ms of a focus change: the click a desktop hands
+  // over with the focus, or any press read in one batch with the focus the pointer brought.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
 bool RealDisplay() {

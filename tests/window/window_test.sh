@@ -828,6 +828,24 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;
 
+  ProbeTakesThePressThatGivesItTheFocus)
+    # A desktop that focuses a window on a click hands the window the focus and the press
+    # together; the press is the player's first move and must count.
+    need_display
+    start probe "$work" "$probe"
+    wait_window "$pid" probe
+    expect_pixels "0 0 ${kQuadrants[0]}" "$((kWidth - 1)) $((kHeight - 1)) ${kQuadrants[3]}"
+    focus_changed=1
+    "$x_state" focus root
+    "$x_state" click "$window" 40 50
+    wait_line "$work/probe.out" "click 1 40 50"
+    "$x_state" focus root
+    "$x_state" click "$window" 700 500
+    wait_line "$work/probe.out" "click 1 700 500"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
   ScreenSaverStartsWhileTheProbeSitsIdle)
     need_display
     saver_changed=1

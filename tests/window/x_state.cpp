@@ -3,8 +3,12 @@
 //   x_state focus WINDOW   gives WINDOW the keyboard focus ("root": the root window;
 //                          "pointer": whichever window the pointer is in, as the server starts)
 //   x_state cover WINDOW   covers WINDOW with a window of another colour, then takes it away
+//   x_state click WINDOW X Y  gives WINDOW the keyboard focus and, at once, presses and releases
+//                          the left button at its point (X, Y): what a desktop that focuses a
+//                          window on a click hands the window it was clicked
 // WINDOW is decimal, or hexadecimal with 0x. Exits 0 when done, 2 on bad arguments or no display.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/scrnsaver.h>
 
 #include <cstdio>
@@ -64,11 +68,37 @@ int Cover(Display* display, Window window) {
   return 0;
 }
 
+// The focus change and the press go out in one request buffer, so the window finds them together.
+int Click(Display* display, Window window, const char* x_text, const char* y_text) {
+  char* end_x = nullptr;
+  char* end_y = nullptr;
+  const long x = std::strtol(x_text, &end_x, 10);
+  const long y = std::strtol(y_text, &end_y, 10);
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (*end_x != '\0' || *end_y != '\0' || end_x == x_text || end_y == y_text) return 2;
+  if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+    std::fprintf(stderr, "x_state: the display has no XTEST extension\n");
+    return 2;
+  }
+  Window child;
+  int root_x = 0, root_y = 0;
+  if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), static_cast<int>(x),
+                             static_cast<int>(y), &root_x, &root_y, &child)) {
+    return 2;
+  }
+  XTestFakeMotionEvent(display, DefaultScreen(display), root_x, root_y, CurrentTime);
+  XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+  XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+  XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+  XSync(display, False);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: x_state saver | focus WINDOW | cover WINDOW\n");
+    std::fprintf(stderr, "usage: x_state saver | focus WINDOW | cover WINDOW | click WINDOW X Y\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -80,6 +110,10 @@ int main(int argc, char** argv) {
   Window window = 0;
   if (std::strcmp(argv[1], "saver") == 0 && argc == 2) {
     result = Saver(display);
+  } else if (std::strcmp(argv[1], "click") == 0) {
+    if (argc == 5 && ParseWindow(display, argv[2], window)) {
+      result = Click(display, window, argv[3], argv[4]);
+    }
   } else if (argc == 3 && ParseWindow(display, argv[2], window) && window != 0) {
     if (std::strcmp(argv[1], "focus") == 0) {
       XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
@@ -89,7 +123,8 @@ int main(int argc, char** argv) {
       result = Cover(display, window);
     }
   }
-  if (result == 2 && window == 0 && std::strcmp(argv[1], "saver") != 0) {
+  if (result == 2 && (window == 0 || std::strcmp(argv[1], "click") == 0) &&
+      std::strcmp(argv[1], "saver") != 0) {
     std::fprintf(stderr, "x_state: bad arguments\n");
   }
   XCloseDisplay(display);
