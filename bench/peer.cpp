@@ -41,9 +41,9 @@ kit::Image TextImage(const kit::Font& font, const char* text) {
   std::vector<const kit::Glyph*> glyphs;
   int width = 0;
   for (std::uint32_t codepoint : kit::DecodeCp932(text)) {
-    const auto found = font.glyphs.find(codepoint);
-    glyphs.push_back(found == font.glyphs.end() ? nullptr : &found->second);
-    width += found == font.glyphs.end() ? (codepoint < 0x80 ? 8 : 16) : found->second.width;
+    const kit::Glyph* found = kit::FindGlyph(font, codepoint);
+    glyphs.push_back(found);
+    width += found == nullptr ? (codepoint < 0x80 ? 8 : 16) : found->width;
   }
   kit::Image image;
   image.width = width;

@@ -320,12 +320,12 @@ GlyphInk InkColumns(const kit::Glyph& glyph) {
 }
 
 const kit::Glyph& GlyphFor(const kit::Font& font, char c) {
-  const auto it = font.glyphs.find(static_cast<unsigned char>(c));
-  if (it == font.glyphs.end()) {
+  const kit::Glyph* glyph = kit::FindGlyph(font, static_cast<unsigned char>(c));
+  if (glyph == nullptr) {
     std::fprintf(stderr, "imagegen: the font has no glyph for '%c'\n", c);
     std::exit(1);
   }
-  return it->second;
+  return *glyph;
 }
 
 struct TextSetting {

@@ -1,10 +1,12 @@
 // Parsing of unifont .hex files into the glyph table the text drawing looks characters up in.
 #include "font.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "system.h"
@@ -14,8 +16,11 @@ namespace {
 
 // The full unifont .hex is under 10 MiB; anything far larger is not a font.
 constexpr std::size_t kMaxFontBytes = 64u * 1024u * 1024u;
-// Shortest line "XXXX:" plus 32 digits, used to size the table before filling it.
+// Shortest line "XXXX:" plus 32 digits, used to size the table before filling it; the longest
+// "XXXXXX:" plus 64 digits and a CR: a line cut by a piece's end is kept up to this length, and
+// anything longer is malformed anyway.
 constexpr std::size_t kShortestLine = 4 + 1 + 32 + 1;
+constexpr std::size_t kLongestLine = 6 + 1 + 64 + 1;
 
 // A lookup table rather than range tests: turning digits into bits is most of the load time.
 constexpr std::array<signed char, 256> kHexDigits = [] {
@@ -79,38 +84,75 @@ bool ParseGlyphLine(std::string_view line, std::uint32_t& codepoint, Glyph& glyp
 }
 
 bool LoadFont(const char* path, Font& font) {
-  // The file is read in one go: the whole font is parsed at start-up and line-by-line stream
-  // reading costs several times the parse itself.
-  std::vector<unsigned char> bytes;
-  if (!system::ReadWholeFile(path, kMaxFontBytes, bytes)) return false;
-  const std::size_t size = bytes.size();
-
   Font loaded;
+  bool ordered = true;  // each code point above the one before, as unifont's files are
+  std::string cut;      // a line begun at the end of one piece, for the next to finish
+  bool cutTooLong = false;
+  const auto takeLine = [&](std::string_view line) {
+    std::uint32_t codepoint = 0;
+    Glyph glyph;
+    if (!ParseGlyphLine(line, codepoint, glyph)) return;
+    if (!loaded.glyphs.empty() && codepoint <= loaded.glyphs.back().codepoint) ordered = false;
+    loaded.glyphs.push_back({codepoint, glyph});
+  };
+  std::size_t size = 0;
   try {
-    loaded.glyphs.reserve(size / kShortestLine + 1);
-    const char* cursor = reinterpret_cast<const char*>(bytes.data());
-    const char* const end = cursor + size;
-    while (cursor < end) {
-      const char* newline =
-          static_cast<const char*>(std::memchr(cursor, '\n', std::size_t(end - cursor)));
-      const char* lineEnd = newline != nullptr ? newline : end;
-      std::uint32_t codepoint = 0;
-      Glyph glyph;
-      if (ParseGlyphLine(std::string_view(cursor, std::size_t(lineEnd - cursor)), codepoint,
-                         glyph)) {
-        loaded.glyphs.insert_or_assign(codepoint, glyph);
+    const auto takePiece = [&](const char* bytes, std::size_t count) {
+      if (loaded.glyphs.capacity() == 0) loaded.glyphs.reserve(size / kShortestLine + 1);
+      const char* cursor = bytes;
+      const char* const end = bytes + count;
+      for (;;) {
+        const char* newline =
+            static_cast<const char*>(std::memchr(cursor, '\n', std::size_t(end - cursor)));
+        const std::size_t length = std::size_t((newline != nullptr ? newline : end) - cursor);
+        if (newline != nullptr && cut.empty() && !cutTooLong) {
+          takeLine(std::string_view(cursor, length));
+        } else {
+          if (cut.size() + length > kLongestLine) cutTooLong = true;
+          if (!cutTooLong) cut.append(cursor, length);
+          if (newline == nullptr) break;
+          if (!cutTooLong) takeLine(cut);
+          cut.clear();
+          cutTooLong = false;
+        }
+        cursor = newline + 1;
       }
-      if (newline == nullptr) break;
-      cursor = newline + 1;
-    }
+    };
+    if (!system::ReadFileInPieces(path, kMaxFontBytes, size, takePiece)) return false;
+    if (!cut.empty() && !cutTooLong) takeLine(cut);
   } catch (const std::bad_alloc&) {
     return false;
   }
   if (loaded.glyphs.empty()) return false;
 
+  if (!ordered) {
+    // Of the lines for one code point the last counts: sorting keeps their order, and each run
+    // of equal code points is left as its last entry.
+    auto& glyphs = loaded.glyphs;
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](const CodedGlyph& a, const CodedGlyph& b) {
+      return a.codepoint < b.codepoint;
+    });
+    std::size_t kept = 0;
+    for (const CodedGlyph& entry : glyphs) {
+      if (kept > 0 && glyphs[kept - 1].codepoint == entry.codepoint) {
+        glyphs[kept - 1] = entry;
+      } else {
+        glyphs[kept++] = entry;
+      }
+    }
+    glyphs.resize(kept);
+  }
   loaded.loaded = true;
   font = std::move(loaded);
   return true;
+}
+
+const Glyph* FindGlyph(const Font& font, std::uint32_t codepoint) {
+  const auto found = std::lower_bound(
+      font.glyphs.begin(), font.glyphs.end(), codepoint,
+      [](const CodedGlyph& entry, std::uint32_t wanted) { return entry.codepoint < wanted; });
+  if (found == font.glyphs.end() || found->codepoint != codepoint) return nullptr;
+  return &found->glyph;
 }
 
 }  // namespace kit

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace kit {
 
@@ -19,13 +18,24 @@ struct Glyph {
 // Parses one line "XXXX:hex" of a .hex file; false for anything malformed.
 bool ParseGlyphLine(std::string_view line, std::uint32_t& codepoint, Glyph& glyph);
 
-struct Font {
-  bool loaded = false;
-  std::unordered_map<std::uint32_t, Glyph> glyphs;
+struct CodedGlyph {
+  std::uint32_t codepoint = 0;
+  Glyph glyph;
 };
 
-// Reads every well-formed line of a .hex file; malformed lines are skipped. False when the file
-// cannot be read or holds no glyph.
+// The whole unifont is some 57,000 glyphs: kept as one array in code-point order, about 40 bytes
+// each, and looked up by halving.
+struct Font {
+  bool loaded = false;
+  std::vector<CodedGlyph> glyphs;  // one per code point, in increasing order
+};
+
+// Reads every well-formed line of a .hex file, a piece at a time; malformed lines are skipped and,
+// of two lines for one code point, the later one counts. False (and `font` untouched) when the
+// file cannot be read or holds no glyph.
 bool LoadFont(const char* path, Font& font);
+
+// The code point's glyph, or null when the font has none.
+const Glyph* FindGlyph(const Font& font, std::uint32_t codepoint);
 
 }  // namespace kit

@@ -114,13 +114,13 @@ template <typename Visit>
 int LayOutText(int x, std::string_view text, Visit&& glyph) {
   const Font& font = TheFont();
   for (std::uint32_t codepoint : DecodeCp932(std::string(text).c_str())) {
-    const auto found = font.glyphs.find(codepoint);
-    if (found == font.glyphs.end()) {
+    const Glyph* found = FindGlyph(font, codepoint);
+    if (found == nullptr) {
       x += codepoint < 0x80 ? 8 : 16;
       continue;
     }
-    glyph(x, found->second);
-    x += found->second.width;
+    glyph(x, *found);
+    x += found->width;
   }
   return x;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ std::string UserDataRoot();
 // The whole of a regular file (path in UTF-8), when it holds at most `limit` bytes; false (and
 // `bytes` untouched) when it is missing, not a regular file, too long or unreadable.
 bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes);
+
+// A regular file (path in UTF-8) of at most `limit` bytes handed to `piece` in order, a few
+// kilobytes at a time, so that it is never held whole; `size` is its length as the reading
+// starts, set before the first piece. False when it is missing, not a regular file, too long
+// (or grows past `limit` while it is read) or unreadable; pieces may have been handed on by then.
+inline constexpr std::size_t kFilePieceBytes = 64 * 1024;
+using FilePiece = std::function<void(const char* bytes, std::size_t count)>;
+bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
+                      const FilePiece& piece);
 
 // Where the 16-pixel bitmap font is read from when nobody chose another file.
 std::string DefaultFontFile();

@@ -1,10 +1,11 @@
 // The operating system's part of the kit on Linux: the program's own file, the player's folders,
-// whole files read and where the font is.
+// files read and where the font is.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +72,39 @@ bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned cha
 
 std::string DefaultFontFile() {
   return "/usr/share/unifont/unifont_jp.hex";
+}
+
+bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
+                      const FilePiece& piece) {
+  if (path == nullptr) return false;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::uint64_t>(status.st_size) > limit) {
+    ::close(fd);
+    return false;
+  }
+  size = static_cast<std::size_t>(status.st_size);
+  std::array<char, kFilePieceBytes> buffer;
+  std::size_t total = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    total += static_cast<std::size_t>(got);
+    if (total > limit) {
+      ok = false;
+      break;
+    }
+    piece(buffer.data(), static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace kit::system

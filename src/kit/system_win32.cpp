@@ -1,6 +1,7 @@
 // The operating system's part of the kit on Windows, through the wide-character (W) functions.
 // A game there runs from the folder it was unpacked into, beside its img folder and its font,
 // so it knows of no installation and no data folder of the player's.
+#include <array>
 #include <new>
 
 #include "system.h"
@@ -43,6 +44,41 @@ bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned cha
   buffer.resize(filled);
   bytes = std::move(buffer);
   return true;
+}
+
+bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
+                      const FilePiece& piece) {
+  const std::wstring wide = win32::Widen(path);
+  if (wide.empty()) return false;
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER length{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &length) || length.QuadPart < 0 ||
+      static_cast<unsigned long long>(length.QuadPart) > limit) {
+    CloseHandle(file);
+    return false;
+  }
+  size = static_cast<std::size_t>(length.QuadPart);
+  std::array<char, kFilePieceBytes> buffer;
+  std::size_t total = 0;
+  bool ok = true;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    total += got;
+    if (total > limit) {
+      ok = false;
+      break;
+    }
+    piece(buffer.data(), got);
+  }
+  CloseHandle(file);
+  return ok;
 }
 
 // Not told: a game there runs from the folder it was unpacked into and is never installed.

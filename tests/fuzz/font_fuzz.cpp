@@ -171,9 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!font.loaded) Fail("a loaded font is not marked loaded");
   if (font.glyphs.size() != expected.size()) Fail("LoadFont and the lines disagree on the count");
-  for (const auto& [codepoint, glyph] : font.glyphs) {
-    const auto found = expected.find(codepoint);
-    if (found == expected.end() || !SameGlyph(found->second, glyph)) {
+  for (const auto& [codepoint, glyph] : expected) {
+    const kit::Glyph* found = kit::FindGlyph(font, codepoint);
+    if (found == nullptr || !SameGlyph(*found, glyph)) {
       Fail("LoadFont and the lines disagree on a glyph");
     }
   }

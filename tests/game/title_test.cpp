@@ -321,7 +321,9 @@ void ReportMessageAtExit() {
   kit::Canvas want = screenBefore;
   if (!kit::LoadFont("/usr/share/unifont/unifont_jp.hex", font)) want.pixels.clear();
   for (int i = 0; i < 16 && font.loaded; ++i) {
-    const kit::Glyph& glyph = font.glyphs.at(message[i]);
+    const kit::Glyph* found = kit::FindGlyph(font, message[i]);
+    ASSERT_NE(found, nullptr);
+    const kit::Glyph& glyph = *found;
     for (int row = 0; row < 16; ++row) {
       for (int column = 0; column < 16; ++column) {
         if (glyph.rows[row] >> (15 - column) & 1) {

@@ -471,20 +471,20 @@ TEST(FontLoad, RealUnifontHasLatinKanjiAndFullWidthMarks) {
   EXPECT_TRUE(font.loaded);
   EXPECT_GT(font.glyphs.size(), 50000u);
 
-  const auto a = font.glyphs.find(0x41);
-  ASSERT_NE(a, font.glyphs.end());
-  EXPECT_EQ(a->second.width, 8);
-  EXPECT_EQ(std::vector<std::uint16_t>(a->second.rows, a->second.rows + 16), kRowsOfA);
+  const kit::Glyph* a = kit::FindGlyph(font, 0x41);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->width, 8);
+  EXPECT_EQ(std::vector<std::uint16_t>(a->rows, a->rows + 16), kRowsOfA);
 
-  const auto ren = font.glyphs.find(0x7DF4);
-  ASSERT_NE(ren, font.glyphs.end());
-  EXPECT_EQ(ren->second.width, 16);
-  EXPECT_EQ(std::vector<std::uint16_t>(ren->second.rows, ren->second.rows + 16), kRowsOfRen);
+  const kit::Glyph* ren = kit::FindGlyph(font, 0x7DF4);
+  ASSERT_NE(ren, nullptr);
+  EXPECT_EQ(ren->width, 16);
+  EXPECT_EQ(std::vector<std::uint16_t>(ren->rows, ren->rows + 16), kRowsOfRen);
 
-  const auto question = font.glyphs.find(0xFF1F);
-  ASSERT_NE(question, font.glyphs.end());
-  EXPECT_EQ(question->second.width, 16);
-  EXPECT_EQ(question->second.rows[1], 0x03C0);
+  const kit::Glyph* question = kit::FindGlyph(font, 0xFF1F);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->width, 16);
+  EXPECT_EQ(question->rows[1], 0x03C0);
 }
 
 TEST(FontLoad, SkipsMalformedLinesAndKeepsTheRest) {
@@ -497,12 +497,91 @@ TEST(FontLoad, SkipsMalformedLinesAndKeepsTheRest) {
   ASSERT_TRUE(kit::LoadFont(path.c_str(), font));
   EXPECT_TRUE(font.loaded);
   EXPECT_EQ(font.glyphs.size(), 3u);
-  EXPECT_EQ(font.glyphs.count(0x41), 1u);
-  EXPECT_EQ(font.glyphs.count(0x42), 0u);
-  EXPECT_EQ(font.glyphs.count(0x7DF4), 1u);
-  ASSERT_EQ(font.glyphs.count(0x43), 1u);
-  EXPECT_EQ(font.glyphs.at(0x43).rows[15], 0x11);
+  EXPECT_NE(kit::FindGlyph(font, 0x41), nullptr);
+  EXPECT_EQ(kit::FindGlyph(font, 0x42), nullptr);
+  EXPECT_NE(kit::FindGlyph(font, 0x7DF4), nullptr);
+  const kit::Glyph* c = kit::FindGlyph(font, 0x43);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->rows[15], 0x11);
 }
+
+TEST(FontLoad, OfTwoLinesForACodePointTheLaterCounts) {
+  TempDir dir;
+  const std::string path = dir.File("twice.hex");
+  // Out of order, and "C" given twice: first with its rows all 0x11, then all 0x22.
+  WriteBytes(path, "0043:" + std::string(32, '1') + "\n" + kLetterA +
+                       "\n0043:" + std::string(32, '2') + "\n0040:" + std::string(32, '3') + "\n");
+  kit::Font font;
+  ASSERT_TRUE(kit::LoadFont(path.c_str(), font));
+  ASSERT_EQ(font.glyphs.size(), 3u);
+  const kit::Glyph* c = kit::FindGlyph(font, 0x43);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->rows[0], 0x22);
+  EXPECT_EQ(c->rows[15], 0x22);
+  ASSERT_NE(kit::FindGlyph(font, 0x40), nullptr);
+  EXPECT_EQ(kit::FindGlyph(font, 0x40)->rows[7], 0x33);
+  ASSERT_NE(kit::FindGlyph(font, 0x41), nullptr);
+  EXPECT_EQ(std::vector<std::uint16_t>(kit::FindGlyph(font, 0x41)->rows,
+                                       kit::FindGlyph(font, 0x41)->rows + 16),
+            kRowsOfA);
+  EXPECT_EQ(kit::FindGlyph(font, 0x42), nullptr);
+  EXPECT_EQ(kit::FindGlyph(font, 0x44), nullptr);
+}
+
+// A font far longer than the pieces it is read in: every line, wherever the pieces cut it, is
+// read whole, and a line too long to be a glyph, cut across pieces, takes nothing with it.
+struct LongFontCase {
+  const char* name;
+  std::string ending;
+};
+
+class LongFontTest : public testing::TestWithParam<LongFontCase> {};
+
+TEST_P(LongFontTest, EveryLineIsReadWholeWhereverThePiecesEnd) {
+  constexpr std::uint32_t kFirst = 0x4E00;
+  constexpr std::uint32_t kCount = 6000;  // 70 or 71 bytes a line: over 400 KB
+  // Each glyph's rows spell its own code point, row r holding code point + r.
+  const auto rowOf = [](std::uint32_t codepoint, int row) {
+    return static_cast<std::uint16_t>(codepoint + static_cast<std::uint32_t>(row));
+  };
+  std::string text;
+  char digits[8];
+  for (std::uint32_t codepoint = kFirst; codepoint < kFirst + kCount; ++codepoint) {
+    std::snprintf(digits, sizeof digits, "%04X:", codepoint);
+    text += digits;
+    for (int row = 0; row < kit::kGlyphHeight; ++row) {
+      std::snprintf(digits, sizeof digits, "%04X", rowOf(codepoint, row));
+      text += digits;
+    }
+    text += GetParam().ending;
+    // A line of 100,000 digits after the first thousand glyphs.
+    if (codepoint == kFirst + 1000) text += "0044:" + std::string(100000, '7') + GetParam().ending;
+  }
+  TempDir dir;
+  const std::string path = dir.File("long.hex");
+  WriteBytes(path, text);
+
+  kit::Font font;
+  ASSERT_TRUE(kit::LoadFont(path.c_str(), font));
+  EXPECT_EQ(font.glyphs.size(), kCount);
+  EXPECT_EQ(kit::FindGlyph(font, 0x44), nullptr);
+  int wrong = 0;
+  for (std::uint32_t codepoint = kFirst; codepoint < kFirst + kCount; ++codepoint) {
+    const kit::Glyph* glyph = kit::FindGlyph(font, codepoint);
+    bool right = glyph != nullptr && glyph->width == 16;
+    for (int row = 0; right && row < kit::kGlyphHeight; ++row) {
+      right = glyph->rows[row] == rowOf(codepoint, row);
+    }
+    if (!right && ++wrong <= 3) ADD_FAILURE() << "glyph " << std::hex << codepoint << " is wrong";
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LongFontTest,
+                         testing::Values(LongFontCase{"Lf", "\n"}, LongFontCase{"CrLf", "\r\n"}),
+                         [](const testing::TestParamInfo<LongFontCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct FontFailCase {
   const char* name;
