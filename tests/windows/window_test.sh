@@ -122,6 +122,19 @@ client_press() {
   xdotool mousemove --window "$window" $((left + $1)) $((top + $2)) click "$3"
 }
 
+# wait_probe_picture FILE WHAT: screenshots into FILE until the window shows the probe's picture
+# (its red top-left and yellow bottom-right corners), or fails saying WHAT shows instead.
+wait_probe_picture() {
+  local file=$1 tries
+  for ((tries = kFrameWaitSeconds * 5; tries > 0; tries--)); do
+    screenshot "$file"
+    [[ $(pixel "$file" 0 0) == c81e1e &&
+      $(pixel "$file" $((kWidth - 1)) $((kHeight - 1))) == c8c81e ]] && return
+    sleep 0.2
+  done
+  fail "$2 shows $(pixel "$file" 0 0) at (0, 0), not the probe's picture"
+}
+
 # wait_for_frame NAME REFERENCE...: waits until the client area equals one of the reference
 # frames, pixel for pixel; sets `matched` to it.
 wait_for_frame() {
@@ -294,14 +307,8 @@ case $case_name in
     # The 1x picture, on the suite's display at the system's usual density.
     start reference "$work" "$probe"
     wait_window "$pid" reference
-    # The window may show before its first picture is painted: wait for the picture's corners.
-    for ((tries = kFrameWaitSeconds * 5; tries > 0; tries--)); do
-      screenshot "$work/one.rgb"
-      [[ $(pixel "$work/one.rgb" 0 0) == c81e1e &&
-        $(pixel "$work/one.rgb" $((kWidth - 1)) $((kHeight - 1))) == c8c81e ]] && break
-      sleep 0.2
-    done
-    ((tries > 0)) || fail "the probe shows no first picture"
+    # The window may show before its first picture is painted.
+    wait_probe_picture "$work/one.rgb" "the probe's first window"
     xdotool mousemove --window "$window" $((left + 10)) $((top + 10))
     xdotool key alt+F4
     wait_exit "$pid" reference
@@ -374,13 +381,7 @@ case $case_name in
     # its own copy of the window, as a desktop that composes windows does, before the probe
     # repaints it: this is what the player sees, not which of the two drew it).
     "$x_state" cover "$window" || fail "x_state could not cover the window"
-    for ((tries = kWaitSeconds * 5; tries > 0; tries--)); do
-      screenshot "$work/shot.rgb"
-      [[ $(pixel "$work/shot.rgb" 0 0) == c81e1e &&
-        $(pixel "$work/shot.rgb" $((kWidth - 1)) $((kHeight - 1))) == c8c81e ]] && break
-      sleep 0.2
-    done
-    ((tries > 0)) || fail "the uncovered window shows $(pixel "$work/shot.rgb" 0 0) at (0, 0), not its frame"
+    wait_probe_picture "$work/shot.rgb" "the uncovered window"
     wait_wakeups "$pid" "uncovered in the background" 0 1
     still=$(wakeups "$pid" 2)
     ((still <= 2)) || fail "the uncovered probe woke $still times in 2 s: it did not stand still"
