@@ -1,6 +1,7 @@
 // What tests, benchmarks and tools may do to the kit beyond the game's own operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,5 +58,7 @@ void UseFontFile(const char* path);
 int LoadedImages();
 // The decoded image behind a handle, or nullptr.
 const Image* ImageOf(int handle);
+// The bytes of pixels the kit keeps of images resampled for stretched draws.
+std::size_t ResampledBytes();
 
 }  // namespace kit::headless

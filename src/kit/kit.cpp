@@ -27,9 +27,10 @@ namespace {
 
 constexpr int kMaxImages = 4096;
 // Images stretched to another size are kept resampled at the sizes drawn more than once (the
-// tiles of a board), the most recently drawn this many, so that drawing one reads its rows in
-// place. Small and large draws are sampled as they are drawn (at most 4 MB kept).
+// tiles of a board), the most recently drawn this many and this many bytes, so that drawing one
+// reads its rows in place. Small and large draws are sampled as they are drawn.
 constexpr std::size_t kMaxResampled = 16;
+constexpr std::size_t kMaxResampledBytes = 1024 * 1024;
 constexpr long long kMinResampledArea = 32 * 32;
 constexpr long long kMaxResampledArea = 256 * 256;
 // Frames drawn over the one before, without a clear, add their draws to its list; a list this
@@ -125,6 +126,22 @@ int LayOutText(int x, std::string_view text, Visit&& glyph) {
   return x;
 }
 
+// Lets go of the least recently drawn resampled copies until `bytes` more fit the budget.
+void MakeRoomForResampled(std::size_t bytes) {
+  auto& cache = State().resampled;
+  for (;;) {
+    std::size_t kept = 0;
+    auto oldest = cache.end();
+    for (auto entry = cache.begin(); entry != cache.end(); ++entry) {
+      if (entry->pixels.argb.empty()) continue;
+      kept += entry->pixels.argb.size() * sizeof(std::uint32_t);
+      if (oldest == cache.end() || entry->used < oldest->used) oldest = entry;
+    }
+    if (kept + bytes <= kMaxResampledBytes || oldest == cache.end()) return;
+    oldest->pixels = Image{};
+  }
+}
+
 // The image as stretched to width × height: a resampled copy once that size is drawn again.
 const Image& SizedImage(int handle, const Image& image, long long width, long long height) {
   KitState& state = State();
@@ -138,6 +155,7 @@ const Image& SizedImage(int handle, const Image& image, long long width, long lo
     if (entry.image != handle || entry.width != width || entry.height != height) continue;
     entry.used = now;
     if (entry.pixels.argb.empty()) {
+      MakeRoomForResampled(static_cast<std::size_t>(width * height) * sizeof(std::uint32_t));
       entry.pixels = ResampleImage(image, static_cast<int>(width), static_cast<int>(height));
     }
     return entry.pixels;
@@ -679,6 +697,11 @@ int LoadedImages() {
 }
 const Image* ImageOf(int handle) {
   return Find(handle);
+}
+std::size_t ResampledBytes() {
+  std::size_t bytes = 0;
+  for (const auto& entry : State().resampled) bytes += entry.pixels.argb.size() * 4;
+  return bytes;
 }
 
 }  // namespace headless

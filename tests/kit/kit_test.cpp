@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/canvas.h"
@@ -218,6 +220,44 @@ TEST_F(KitTest, AnImageStretchedAgainAndAgainKeepsItsSampling) {
     })) << "frame "
         << frame;
   }
+}
+
+// Six tile sizes of about 180 KB each, each stretched twice a frame, one size a frame, three
+// times round: the kit keeps what it resamples within 1 MB, lets the least recent go, and every
+// frame still shows each block of the image where it belongs.
+TEST_F(KitTest, ResampledSizesStayWithinTheirBudgetAndKeepTheirSampling) {
+  TempDir dir;
+  kit::Image image;
+  image.width = 3;
+  image.height = 2;
+  image.argb = {0xFFC01010, 0xFF10C010, 0xFF1010C0, 0xFF606060, 0xFFA0A0A0, 0xFFE0E0E0};
+  const int handle = LoadThroughFile(image, dir);
+  ASSERT_NE(handle, kit::kNoImage);
+  constexpr int kBlockHeight = 100;
+  constexpr std::size_t kBudget = 1024 * 1024;
+  std::size_t most = 0;
+  for (int frame = 0; frame < 18; ++frame) {
+    const int block = 70 + 2 * (frame % 6);  // 210 to 240 pixels wide, 200 high
+    const int width = 3 * block;
+    kit::ClearScreen();
+    kit::DrawStretched(0, 0, width, 2 * kBlockHeight, handle, true);
+    kit::DrawStretched(400, 300, 400 + width, 300 + 2 * kBlockHeight, handle, true);
+    kit::Flip();
+    EXPECT_TRUE(ScreenIs([&](int x, int y) -> Pixel {
+      for (const auto& [left, top] : {std::pair{0, 0}, std::pair{400, 300}}) {
+        if (x >= left && x < left + width && y >= top && y < top + 2 * kBlockHeight) {
+          return image.argb[(y - top) / kBlockHeight * 3 + (x - left) / block] & 0xFFFFFFu;
+        }
+      }
+      return 0;
+    })) << "frame "
+        << frame;
+    const std::size_t kept = kit::headless::ResampledBytes();
+    EXPECT_LE(kept, kBudget) << "frame " << frame;
+    most = std::max(most, kept);
+  }
+  // The sizes drawn twice a frame are kept at all: at least four of them at once.
+  EXPECT_GE(most, 4u * 3 * 70 * 2 * kBlockHeight * 4);
 }
 
 TEST_F(KitTest, HandlesOfNoImageDrawNothing) {
