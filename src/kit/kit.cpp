@@ -700,7 +700,8 @@ const Image* ImageOf(int handle) {
 }
 std::size_t ResampledBytes() {
   std::size_t bytes = 0;
-  for (const auto& entry : State().resampled) bytes += entry.pixels.argb.size() * 4;
+  for (const auto& entry : State().resampled)
+    bytes += entry.pixels.argb.size() * sizeof(std::uint32_t);
   return bytes;
 }
 

@@ -37,21 +37,35 @@ std::string UserDataRoot() {
   return std::string(home) + "/.local/share";
 }
 
-bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes) {
-  if (path == nullptr) return false;
+namespace {
+
+// The regular file at `path`, opened for reading when it holds at most `limit` bytes (its
+// length in `size`); -1 otherwise.
+int OpenWithin(const char* path, std::size_t limit, std::size_t& size) {
+  if (path == nullptr) return -1;
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
       static_cast<std::uint64_t>(status.st_size) > limit) {
     ::close(fd);
-    return false;
+    return -1;
   }
+  size = static_cast<std::size_t>(status.st_size);
+  return fd;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes) {
+  std::size_t size = 0;
+  const int fd = OpenWithin(path, limit, size);
+  if (fd < 0) return false;
   // One spare byte lets a file that grew since fstat show up as too long instead of cut short.
   std::vector<unsigned char> buffer;
   bool ok = true;
   try {
-    buffer.resize(static_cast<std::size_t>(status.st_size) + 1);
+    buffer.resize(size + 1);
   } catch (const std::bad_alloc&) {
     ok = false;
   }
@@ -76,16 +90,8 @@ std::string DefaultFontFile() {
 
 bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
                       const FilePiece& piece) {
-  if (path == nullptr) return false;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = OpenWithin(path, limit, size);
   if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::uint64_t>(status.st_size) > limit) {
-    ::close(fd);
-    return false;
-  }
-  size = static_cast<std::size_t>(status.st_size);
   std::array<char, kFilePieceBytes> buffer;
   std::size_t total = 0;
   bool ok = true;

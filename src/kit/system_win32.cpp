@@ -9,24 +9,38 @@
 
 namespace kit::system {
 
-bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes) {
+namespace {
+
+// The file at `path` on a disk, opened for reading when it holds at most `limit` bytes (its
+// length in `size`); INVALID_HANDLE_VALUE otherwise. A folder cannot be opened without
+// FILE_FLAG_BACKUP_SEMANTICS, so it fails here.
+HANDLE OpenWithin(const char* path, std::size_t limit, std::size_t& size) {
   const std::wstring wide = win32::Widen(path);
-  if (wide.empty()) return false;
-  // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so it fails here.
+  if (wide.empty()) return INVALID_HANDLE_VALUE;
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
-      static_cast<unsigned long long>(size.QuadPart) > limit) {
+  if (file == INVALID_HANDLE_VALUE) return file;
+  LARGE_INTEGER length{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &length) || length.QuadPart < 0 ||
+      static_cast<unsigned long long>(length.QuadPart) > limit) {
     CloseHandle(file);
-    return false;
+    return INVALID_HANDLE_VALUE;
   }
+  size = static_cast<std::size_t>(length.QuadPart);
+  return file;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes) {
+  std::size_t size = 0;
+  const HANDLE file = OpenWithin(path, limit, size);
+  if (file == INVALID_HANDLE_VALUE) return false;
   // One spare byte lets a file that grew meanwhile show up as too long instead of cut short.
   std::vector<unsigned char> buffer;
   bool ok = true;
   try {
-    buffer.resize(static_cast<std::size_t>(size.QuadPart) + 1);
+    buffer.resize(size + 1);
   } catch (const std::bad_alloc&) {
     ok = false;
   }
@@ -48,18 +62,8 @@ bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned cha
 
 bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
                       const FilePiece& piece) {
-  const std::wstring wide = win32::Widen(path);
-  if (wide.empty()) return false;
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = OpenWithin(path, limit, size);
   if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER length{};
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &length) || length.QuadPart < 0 ||
-      static_cast<unsigned long long>(length.QuadPart) > limit) {
-    CloseHandle(file);
-    return false;
-  }
-  size = static_cast<std::size_t>(length.QuadPart);
   std::array<char, kFilePieceBytes> buffer;
   std::size_t total = 0;
   bool ok = true;

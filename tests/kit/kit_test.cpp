@@ -201,12 +201,18 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, testing::ValuesIn(kBadFiles),
 // same source pixels every time: destination column i takes source column
 // floor((2i + 1) * width / (2 * drawn width)). Three columns over 33 give 11 of each; two rows
 // over 40 give 20 of each. The box moves 50 pixels right each frame, so every frame draws it.
-TEST_F(KitTest, AnImageStretchedAgainAndAgainKeepsItsSampling) {
-  TempDir dir;
+// Three by two pixels of six colours, to stretch into blocks.
+kit::Image SixColours() {
   kit::Image image;
   image.width = 3;
   image.height = 2;
   image.argb = {0xFFC01010, 0xFF10C010, 0xFF1010C0, 0xFF606060, 0xFFA0A0A0, 0xFFE0E0E0};
+  return image;
+}
+
+TEST_F(KitTest, AnImageStretchedAgainAndAgainKeepsItsSampling) {
+  TempDir dir;
+  const kit::Image image = SixColours();
   const int handle = LoadThroughFile(image, dir);
   ASSERT_NE(handle, kit::kNoImage);
   for (int frame = 0; frame < 4; ++frame) {
@@ -227,10 +233,7 @@ TEST_F(KitTest, AnImageStretchedAgainAndAgainKeepsItsSampling) {
 // frame still shows each block of the image where it belongs.
 TEST_F(KitTest, ResampledSizesStayWithinTheirBudgetAndKeepTheirSampling) {
   TempDir dir;
-  kit::Image image;
-  image.width = 3;
-  image.height = 2;
-  image.argb = {0xFFC01010, 0xFF10C010, 0xFF1010C0, 0xFF606060, 0xFFA0A0A0, 0xFFE0E0E0};
+  const kit::Image image = SixColours();
   const int handle = LoadThroughFile(image, dir);
   ASSERT_NE(handle, kit::kNoImage);
   constexpr int kBlockHeight = 100;
