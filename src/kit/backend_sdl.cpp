@@ -40,6 +40,9 @@ enum class Focus { kUnknown, kGained, kLost };
 
 struct Backend {
   SDL_Window* window = nullptr;
+  // On X the frames go straight into the window's own pixels (SDL_GetWindowSurface), only the
+  // changed regions enlarged and sent; elsewhere through a software renderer and its texture.
+  bool ownPixels = false;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_Cursor* cursor = nullptr;
@@ -58,7 +61,12 @@ struct Backend {
   // Whether the window has lost the frame on show since it was sent (uncovered, restored, or
   // its renderer reset) and must be sent it whole again.
   bool stale = true;
+  int surfaceWidth = 0;  // the size of the window's own pixels when last drawn into
+  int surfaceHeight = 0;
   std::vector<SDL_Rect> rects;
+  std::vector<std::uint32_t> converted;
+  const Canvas* shown = nullptr;  // the frame on show, held by the kit  // a region on its way into
+                                  // window pixels of another kind
 };
 
 Backend& State() {
@@ -219,12 +227,80 @@ bool Active() {
   return state.visible && state.focus != Focus::kLost;
 }
 
-// Sends the window the frame it last showed again, from the texture that holds it, when the
-// window has lost it.
-void ShowAgain() {
+// The window's own pixels when it has them and they are whole: nullptr when it is resized, since
+// they are made again then and what they held is lost.
+SDL_Surface* WindowPixels() {
   Backend& state = State();
-  SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
-  SDL_RenderPresent(state.renderer);
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+  if (surface == nullptr) return nullptr;
+  if (surface->w != state.surfaceWidth || surface->h != state.surfaceHeight) {
+    state.surfaceWidth = surface->w;
+    state.surfaceHeight = surface->h;
+    state.stale = true;
+  }
+  return surface;
+}
+
+// Copies one region of the canvas into the window's pixels, each game pixel a factor×factor block
+// at the top left, and gives back the window's region it became.
+SDL_Rect EnlargeInto(SDL_Surface* surface, const Canvas& canvas, const SDL_Rect& r, int factor) {
+  Backend& state = State();
+  const std::uint32_t* from =
+      canvas.pixels.data() + static_cast<std::size_t>(r.y) * canvas.pitch + r.x;
+  const SDL_Rect to{r.x * factor, r.y * factor, r.w * factor, r.h * factor};
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels) +
+                 static_cast<std::ptrdiff_t>(to.y) * surface->pitch +
+                 static_cast<std::ptrdiff_t>(to.x) * surface->format->BytesPerPixel;
+  // The canvas's own layout: X's usual 24-bit visual, where the top byte is not looked at.
+  const Uint32 kind = surface->format->format;
+  if (kind == SDL_PIXELFORMAT_RGB888 || kind == SDL_PIXELFORMAT_ARGB8888) {
+    CopyEnlarged(from, canvas.pitch, reinterpret_cast<std::uint32_t*>(pixels),
+                 surface->pitch / static_cast<int>(sizeof(std::uint32_t)), r.w, r.h, factor);
+  } else {
+    state.converted.resize(static_cast<std::size_t>(to.w) * to.h);
+    CopyEnlarged(from, canvas.pitch, state.converted.data(), to.w, r.w, r.h, factor);
+    SDL_ConvertPixels(to.w, to.h, SDL_PIXELFORMAT_RGB888, state.converted.data(),
+                      to.w * static_cast<int>(sizeof(std::uint32_t)), kind, pixels, surface->pitch);
+  }
+  return to;
+}
+
+// Sends the window the regions in state.rects of `canvas`, or all of it when the window lost what
+// it showed.
+void Send(const Canvas& canvas) {
+  Backend& state = State();
+  state.shown = &canvas;
+  const SDL_Rect whole{0, 0, canvas.width, canvas.height};
+  if (state.ownPixels) {
+    SDL_Surface* surface = WindowPixels();
+    if (surface == nullptr) return;
+    if (state.stale) state.rects.assign(1, whole);
+    if (state.rects.empty()) return;
+    const int factor = std::max(1, std::min(surface->w / canvas.width, surface->h / canvas.height));
+    // A window made smaller than the game shows its top left part.
+    const SDL_Rect seen{0, 0, std::min(canvas.width, surface->w / factor),
+                        std::min(canvas.height, surface->h / factor)};
+    std::size_t sent = 0;
+    for (const SDL_Rect& r : state.rects) {
+      SDL_Rect part;
+      if (SDL_IntersectRect(&r, &seen, &part)) {
+        state.rects[sent++] = EnlargeInto(surface, canvas, part, factor);
+      }
+    }
+    if (sent > 0)
+      SDL_UpdateWindowSurfaceRects(state.window, state.rects.data(), static_cast<int>(sent));
+  } else {
+    if (state.stale) state.rects.assign(1, whole);
+    if (state.rects.empty()) return;
+    // Only the changed regions are uploaded; SDL's software renderer then sends the window whole.
+    for (const SDL_Rect& r : state.rects) {
+      SDL_UpdateTexture(state.texture, &r,
+                        canvas.pixels.data() + static_cast<std::size_t>(r.y) * canvas.pitch + r.x,
+                        canvas.pitch * static_cast<int>(sizeof(canvas.pixels[0])));
+    }
+    SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+    SDL_RenderPresent(state.renderer);
+  }
   state.stale = false;
 }
 
@@ -278,7 +354,10 @@ void WaitInTheBackground() {
   Backend& state = State();
   int millis = kFocusSettleMillis;
   while (!Active() && !state.quit) {
-    if (state.stale && state.renderer != nullptr && state.mapped) ShowAgain();
+    if (state.stale && state.shown != nullptr) {
+      state.rects.clear();
+      Send(*state.shown);
+    }
     const int woke = WaitForTheWindowSystem(millis);
     if (woke < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
     millis = woke > 0 ? kFocusSettleMillis : -1;
@@ -325,14 +404,17 @@ int Open(int width, int height) {
   FollowWindowSize(windowWidth, windowHeight);
   // The game ignores the pointer's moves: left out of the queue, they never wake a waiting loop.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-  state.renderer = SDL_CreateRenderer(state.window, -1, 0);
-  if (state.renderer == nullptr) return Fail(SDL_GetError());
-  state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
-                                    SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (state.texture == nullptr) return Fail(SDL_GetError());
-  // Enlarged, every game pixel is a solid block: never filtered.
-  SDL_SetTextureScaleMode(state.texture, SDL_ScaleModeNearest);
   state.xDisplay = XDisplayOf(state.window);
+  state.ownPixels = state.xDisplay != nullptr && WindowPixels() != nullptr;
+  if (!state.ownPixels) {
+    state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+    if (state.renderer == nullptr) return Fail(SDL_GetError());
+    state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (state.texture == nullptr) return Fail(SDL_GetError());
+    // Enlarged, every game pixel is a solid block: never filtered.
+    SDL_SetTextureScaleMode(state.texture, SDL_ScaleModeNearest);
+  }
   state.cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   if (state.cursor != nullptr) SDL_SetCursor(state.cursor);
   SDL_ShowCursor(SDL_ENABLE);
@@ -377,38 +459,21 @@ bool EscapeHeld() {
 
 void Present(const Canvas& canvas, const Rect* changed, int count) {
   Backend& state = State();
-  if (state.renderer == nullptr) return;
+  if (state.window == nullptr) return;
   if (!state.mapped) {
     SDL_ShowWindow(state.window);  // on X11 this returns once the window is mapped
     state.mapped = true;
     state.stale = true;
   }
-  const SDL_Rect whole{0, 0, canvas.width, canvas.height};
   state.rects.clear();
-  if (state.stale) {
-    state.rects.push_back(whole);
-  } else {
+  if (!state.stale) {
     for (int i = 0; i < count; ++i) {
       const Rect& r = changed[i];
       if (!r.Empty()) state.rects.push_back({r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1});
     }
   }
   // A frame the same as the one on show is not sent at all; the pace is kept all the same.
-  // Only the changed regions are uploaded; SDL's software renderer then sends the window whole
-  // (the window's own pixels, SDL_GetWindowSurface, could take the regions alone, but on X11 that
-  // path ends now and then with an X error when a hidden window is closed).
-  if (!state.rects.empty()) {
-    if (state.renderer != nullptr) {
-      for (const SDL_Rect& r : state.rects) {
-        SDL_UpdateTexture(state.texture, &r,
-                          canvas.pixels.data() + static_cast<std::size_t>(r.y) * canvas.pitch + r.x,
-                          canvas.pitch * static_cast<int>(sizeof(canvas.pixels[0])));
-      }
-      SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
-      SDL_RenderPresent(state.renderer);
-      state.stale = false;
-    }
-  }
+  Send(canvas);
 
   // Presenting does not wait for the display: wait here until its next refresh would be due,
   // so that animations keep their speed.

@@ -667,12 +667,24 @@ case $case_name in
     ;;
 
   PressesFollowTheSizeTheWindowReallyHas)
-    # The display, not the probe, makes the window twice as large (as a desktop may, in its own
-    # time): the picture fills it, and presses are mapped back by the size it really has.
+    # The display, not the probe, makes the window smaller and then twice as large (as a desktop
+    # may, in its own time): the picture follows, and presses are mapped back by the size the
+    # window really has.
     own_display "$kRoomyScreen"
     start probe "$work" "$probe"
     wait_window "$pid" probe
     factor=1
+    expect_client_size "$kWidth" "$kHeight"
+    expect_probe_picture
+    # Made smaller than the game, the window shows the game's top left part; made its size again,
+    # all of it.
+    xdotool windowsize --sync "$window" $((kWidth / 2)) $((kHeight / 2)) ||
+      fail "xdotool could not make the window smaller"
+    expect_client_size $((kWidth / 2)) $((kHeight / 2))
+    expect_game_pixels "0 0 ${kQuadrants[0]}" "${kChecker[0]} ${kChecker[1]} ffffff" \
+      "$((kWidth / 2 - 1)) $((kHeight / 2 - 1)) ${kQuadrants[0]}"
+    xdotool windowsize --sync "$window" "$kWidth" "$kHeight" ||
+      fail "xdotool could not give the window its size again"
     expect_client_size "$kWidth" "$kHeight"
     expect_probe_picture
     # Moved to the corner first, so that all of it stays on the screen.
