@@ -114,6 +114,10 @@ void LeaveTheDesktopAlone() {
   // X11 driver drops a press it reads within 10 ms of a focus change: the click a desktop hands
   // over with the focus, or any press read in one batch with the focus the pointer brought.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The game takes no typed text, so it has no use for the compose table that Xlib's input
+  // method would otherwise read and keep (half a megabyte, from whatever file the session
+  // names: a pipe there would hold the start up for good).
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
 }
 
 bool RealDisplay() {

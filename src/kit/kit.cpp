@@ -30,7 +30,7 @@ constexpr int kMaxImages = 4096;
 // tiles of a board), the most recently drawn this many and this many bytes, so that drawing one
 // reads its rows in place. Small and large draws are sampled as they are drawn.
 constexpr std::size_t kMaxResampled = 16;
-constexpr std::size_t kMaxResampledBytes = 1024 * 1024;
+constexpr std::size_t kMaxResampledBytes = 512 * 1024;
 constexpr long long kMinResampledArea = 32 * 32;
 constexpr long long kMaxResampledArea = 256 * 256;
 // Frames drawn over the one before, without a clear, add their draws to its list; a list this

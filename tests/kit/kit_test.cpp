@@ -229,7 +229,7 @@ TEST_F(KitTest, AnImageStretchedAgainAndAgainKeepsItsSampling) {
 }
 
 // Six tile sizes of about 180 KB each, each stretched twice a frame, one size a frame, three
-// times round: the kit keeps what it resamples within 1 MB, lets the least recent go, and every
+// times round: the kit keeps what it resamples within 512 KB, lets the least recent go, and every
 // frame still shows each block of the image where it belongs.
 TEST_F(KitTest, ResampledSizesStayWithinTheirBudgetAndKeepTheirSampling) {
   TempDir dir;
@@ -237,7 +237,7 @@ TEST_F(KitTest, ResampledSizesStayWithinTheirBudgetAndKeepTheirSampling) {
   const int handle = LoadThroughFile(image, dir);
   ASSERT_NE(handle, kit::kNoImage);
   constexpr int kBlockHeight = 100;
-  constexpr std::size_t kBudget = 1024 * 1024;
+  constexpr std::size_t kBudget = 512 * 1024;
   std::size_t most = 0;
   for (int frame = 0; frame < 18; ++frame) {
     const int block = 70 + 2 * (frame % 6);  // 210 to 240 pixels wide, 200 high
@@ -259,8 +259,8 @@ TEST_F(KitTest, ResampledSizesStayWithinTheirBudgetAndKeepTheirSampling) {
     EXPECT_LE(kept, kBudget) << "frame " << frame;
     most = std::max(most, kept);
   }
-  // The sizes drawn twice a frame are kept at all: at least four of them at once.
-  EXPECT_GE(most, 4u * 3 * 70 * 2 * kBlockHeight * 4);
+  // The sizes drawn twice a frame are kept at all: at least two of them at once.
+  EXPECT_GE(most, 2u * 3 * 70 * 2 * kBlockHeight * 4);
 }
 
 TEST_F(KitTest, HandlesOfNoImageDrawNothing) {

@@ -922,6 +922,18 @@ case $case_name in
     grep -q lock "$work/probe.err" || fail "the probe did not say it runs without the lock: $(cat "$work/probe.err")"
     ;;
 
+  ProbeReadsNoComposeTable)
+    # The probe takes no typed text, so it never reads the session's compose table: named as a
+    # pipe nobody writes to, that file would hold its start up for good.
+    need_display
+    mkfifo "$work/compose"
+    XCOMPOSEFILE=$work/compose start probe "$work" "$probe"
+    wait_window "$pid" probe
+    expect_probe_picture
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 2
