@@ -66,6 +66,10 @@ void CopyEnlarged(const std::uint32_t* from, int fromPitch, std::uint32_t* to, i
   for (int y = 0; y < height; ++y) {
     std::uint32_t* row = to + static_cast<std::ptrdiff_t>(y) * factor * toPitch;
     const std::uint32_t* source = from + static_cast<std::ptrdiff_t>(y) * fromPitch;
+    if (factor <= 1) {
+      std::copy_n(source, width, row);
+      continue;
+    }
     for (int x = 0; x < width; ++x) std::fill_n(row + x * factor, factor, source[x]);
     // The block's other rows repeat its first.
     for (int dy = 1; dy < factor; ++dy) {
