@@ -383,9 +383,9 @@ int Open(int width, int height) {
     return Fail("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
   // Every pixel is drawn by the kit's own canvas, so presenting is one copy into the window:
-  // SDL's software path does that without loading an OpenGL driver (on a machine without a GPU,
-  // Mesa's llvmpipe alone maps some 85 MB). It cannot wait for the vertical blank; Present
-  // keeps the display's pace itself.
+  // the window's own pixels (or, where it has none, SDL's software renderer) do that without
+  // loading an OpenGL driver (on a machine without a GPU, Mesa's llvmpipe alone maps some
+  // 85 MB). Neither waits for the vertical blank; Present keeps the display's pace itself.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   NameWindowsAfterTheMenuEntry();
