@@ -83,7 +83,7 @@ bool ParseGlyphLine(std::string_view line, std::uint32_t& codepoint, Glyph& glyp
   return true;
 }
 
-bool LoadFont(const char* path, Font& font) {
+bool LoadFont(const char* path, Font& font, const std::vector<bool>* wanted) {
   Font loaded;
   bool ordered = true;  // each code point above the one before, as unifont's files are
   std::string cut;      // a line begun at the end of one piece, for the next to finish
@@ -92,13 +92,17 @@ bool LoadFont(const char* path, Font& font) {
     std::uint32_t codepoint = 0;
     Glyph glyph;
     if (!ParseGlyphLine(line, codepoint, glyph)) return;
+    if (wanted != nullptr && (codepoint >= wanted->size() || !(*wanted)[codepoint])) return;
     if (!loaded.glyphs.empty() && codepoint <= loaded.glyphs.back().codepoint) ordered = false;
     loaded.glyphs.push_back({codepoint, glyph});
   };
   std::size_t size = 0;
   try {
     const auto takePiece = [&](const char* bytes, std::size_t count) {
-      if (loaded.glyphs.capacity() == 0) loaded.glyphs.reserve(size / kShortestLine + 1);
+      // The whole file's worth when every glyph is kept; a few kept grow as they come.
+      if (wanted == nullptr && loaded.glyphs.capacity() == 0) {
+        loaded.glyphs.reserve(size / kShortestLine + 1);
+      }
       const char* cursor = bytes;
       const char* const end = bytes + count;
       for (;;) {

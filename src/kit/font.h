@@ -23,17 +23,17 @@ struct CodedGlyph {
   Glyph glyph;
 };
 
-// The whole unifont is some 57,000 glyphs: kept as one array in code-point order, about 40 bytes
-// each, and looked up by halving.
+// Kept as one array in code-point order, about 40 bytes a glyph, and looked up by halving.
 struct Font {
   bool loaded = false;
   std::vector<CodedGlyph> glyphs;  // one per code point, in increasing order
 };
 
 // Reads every well-formed line of a .hex file, a piece at a time; malformed lines are skipped and,
-// of two lines for one code point, the later one counts. False (and `font` untouched) when the
-// file cannot be read or holds no glyph.
-bool LoadFont(const char* path, Font& font);
+// of two lines for one code point, the later one counts. With `wanted`, only the code points it
+// holds (wanted[c] is true) are kept. False (and `font` untouched) when the file cannot be read
+// or holds no glyph that is kept.
+bool LoadFont(const char* path, Font& font, const std::vector<bool>* wanted = nullptr);
 
 // The code point's glyph, or null when the font has none.
 const Glyph* FindGlyph(const Font& font, std::uint32_t codepoint);

@@ -58,6 +58,8 @@ void UseFontFile(const char* path);
 int LoadedImages();
 // The decoded image behind a handle, or nullptr.
 const Image* ImageOf(int handle);
+// How many glyphs the kit keeps of its font (reading it, if no text has yet).
+std::size_t FontGlyphs();
 // The bytes of pixels the kit keeps of images resampled for stretched draws.
 std::size_t ResampledBytes();
 

@@ -26,6 +26,10 @@ namespace kit {
 namespace {
 
 constexpr int kMaxImages = 4096;
+// Text decodes to code points of the Basic Multilingual Plane; U+FFFD stands for what does not
+// decode.
+constexpr std::uint32_t kCodePoints = 0x10000;
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 // Images stretched to another size are kept resampled at the sizes drawn more than once (the
 // tiles of a board), the most recently drawn this many and this many bytes, so that drawing one
 // reads its rows in place. Small and large draws are sampled as they are drawn.
@@ -93,11 +97,36 @@ const Image* Find(int handle) {
   return &images[handle];
 }
 
+// Every code point a code page 932 text can decode to: its single bytes and its two-byte pairs
+// (each followed by a line break, so that one that does not decode takes nothing else with it),
+// and the U+FFFD that stands for what does not decode.
+std::vector<bool> Cp932CodePoints() {
+  std::string text;
+  const auto add = [&](int lead, int trail) {
+    text.push_back(static_cast<char>(lead));
+    if (trail != 0) text.push_back(static_cast<char>(trail));
+    text.push_back('\n');
+  };
+  for (int byte = 1; byte <= 0xFF; ++byte) add(byte, 0);
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) add(lead, trail);
+  }
+  std::vector<bool> reachable(kCodePoints, false);
+  for (const std::uint32_t codepoint : DecodeCp932(text.c_str())) {
+    if (codepoint < kCodePoints) reachable[codepoint] = true;
+  }
+  reachable[kReplacementCharacter] = true;
+  return reachable;
+}
+
+// The font is read at the first text, and only the glyphs a text can ask for are kept (of
+// unifont's 57,000 some 7,000: a third of a megabyte instead of two).
 const Font& TheFont() {
   KitState& state = State();
   if (!state.fontTried) {
     state.fontTried = true;
-    if (!LoadFont(state.fontFile.c_str(), state.font)) {
+    const std::vector<bool> wanted = Cp932CodePoints();
+    if (!LoadFont(state.fontFile.c_str(), state.font, &wanted)) {
       std::fprintf(stderr, "quillmoss: cannot read the font %s; texts are not drawn\n",
                    state.fontFile.c_str());
     }
@@ -697,6 +726,9 @@ int LoadedImages() {
 }
 const Image* ImageOf(int handle) {
   return Find(handle);
+}
+std::size_t FontGlyphs() {
+  return TheFont().glyphs.size();
 }
 std::size_t ResampledBytes() {
   std::size_t bytes = 0;

@@ -521,6 +521,30 @@ TEST_P(DrawTextTest, ColoursExactlyTheFontsGlyphPixels) {
 INSTANTIATE_TEST_SUITE_P(Glyphs, DrawTextTest, testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A text decodes to code points of code page 932 alone, so of a font the kit keeps only those
+// glyphs (and U+FFFD, which stands for bytes that do not decode): the rest could never be drawn.
+TEST_F(KitTest, KeepsOnlyTheGlyphsATextCanAskFor) {
+  TempDir dir;
+  const std::string path = dir.File("font.hex");
+  const std::string solid8(32, 'F'), solid16(64, 'F');
+  {
+    std::ofstream file(path);
+    file << "0041:" << solid8 << "\n"     // A
+         << "00E9:" << solid8 << "\n"     // é: not in code page 932
+         << "0E01:" << solid8 << "\n"     // a Thai letter: not in it either
+         << "3042:" << solid16 << "\n"    // あ, 0x82 0xA0
+         << "FF71:" << solid8 << "\n"     // half-width ｱ, 0xB1
+         << "FFFD:" << solid16 << "\n"    // what a stray byte becomes
+         << "1F600:" << solid16 << "\n";  // beyond the 16-bit code points
+  }
+  kit::headless::UseFontFile(path.c_str());
+  EXPECT_EQ(kit::headless::FontGlyphs(), 4u);
+  // Each kept glyph is a solid block: A (8), あ (16), ｱ (8) and a stray 0x80 (16) side by side.
+  kit::DrawText(0, 0, 0xFFFFFF, "A\x82\xA0\xB1\x80");
+  EXPECT_TRUE(ScreenIs([](int x, int y) -> Pixel { return y < 16 && x < 48 ? 0xFFFFFF : 0; }));
+  kit::headless::UseFontFile(kFontFile);
+}
+
 // ---- Click log ------------------------------------------------------------------------------
 
 TEST_F(KitTest, EmptyClickLogLeavesTheOutputsAlone) {
