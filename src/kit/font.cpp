@@ -99,9 +99,14 @@ bool LoadFont(const char* path, Font& font, const std::vector<bool>* wanted) {
   std::size_t size = 0;
   try {
     const auto takePiece = [&](const char* bytes, std::size_t count) {
-      // The whole file's worth when every glyph is kept; a few kept grow as they come.
-      if (wanted == nullptr && loaded.glyphs.capacity() == 0) {
-        loaded.glyphs.reserve(size / kShortestLine + 1);
+      // Room for the whole file's lines, or for every code point wanted.
+      if (loaded.glyphs.capacity() == 0) {
+        std::size_t room = size / kShortestLine + 1;
+        if (wanted != nullptr) {
+          room = std::min(
+              room, static_cast<std::size_t>(std::count(wanted->begin(), wanted->end(), true)));
+        }
+        loaded.glyphs.reserve(room);
       }
       const char* cursor = bytes;
       const char* const end = bytes + count;

@@ -99,21 +99,23 @@ const Image* Find(int handle) {
 
 // Every code point a code page 932 text can decode to: its single bytes and its two-byte pairs
 // (each followed by a line break, so that one that does not decode takes nothing else with it),
-// and the U+FFFD that stands for what does not decode.
+// decoded a lead byte at a time, and the U+FFFD that stands for what does not decode.
 std::vector<bool> Cp932CodePoints() {
-  std::string text;
-  const auto add = [&](int lead, int trail) {
-    text.push_back(static_cast<char>(lead));
-    if (trail != 0) text.push_back(static_cast<char>(trail));
-    text.push_back('\n');
-  };
-  for (int byte = 1; byte <= 0xFF; ++byte) add(byte, 0);
-  for (int lead = 0x81; lead <= 0xFC; ++lead) {
-    for (int trail = 0x40; trail <= 0xFC; ++trail) add(lead, trail);
-  }
   std::vector<bool> reachable(kCodePoints, false);
-  for (const std::uint32_t codepoint : DecodeCp932(text.c_str())) {
-    if (codepoint < kCodePoints) reachable[codepoint] = true;
+  std::string text;
+  const auto decode = [&] {
+    for (const std::uint32_t codepoint : DecodeCp932(text.c_str())) {
+      if (codepoint < kCodePoints) reachable[codepoint] = true;
+    }
+    text.clear();
+  };
+  for (int byte = 1; byte <= 0xFF; ++byte) text += {static_cast<char>(byte), '\n'};
+  decode();
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      text += {static_cast<char>(lead), static_cast<char>(trail), '\n'};
+    }
+    decode();
   }
   reachable[kReplacementCharacter] = true;
   return reachable;
