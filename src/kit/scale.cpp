@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kit {
 namespace {
@@ -68,6 +71,26 @@ void CopyEnlarged(const std::uint32_t* from, int fromPitch, std::uint32_t* to, i
     const std::uint32_t* source = from + static_cast<std::ptrdiff_t>(y) * fromPitch;
     if (factor <= 1) {
       std::copy_n(source, width, row);
+      continue;
+    }
+    if (factor == 2) {
+      // The 200 % desktop: each pixel twice along both rows of its block, four at a time.
+      std::uint32_t* below = row + toPitch;
+      int x = 0;
+#if defined(__SSE2__)
+      for (; x + 4 <= width; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i left = _mm_unpacklo_epi32(four, four);
+        const __m128i right = _mm_unpackhi_epi32(four, four);
+        for (std::uint32_t* out : {row + 2 * x, below + 2 * x}) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), left);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), right);
+        }
+      }
+#endif
+      for (; x < width; ++x) {
+        row[2 * x] = row[2 * x + 1] = below[2 * x] = below[2 * x + 1] = source[x];
+      }
       continue;
     }
     for (int x = 0; x < width; ++x) std::fill_n(row + x * factor, factor, source[x]);

@@ -108,6 +108,38 @@ TEST(CopyEnlarged, MakesEachPixelABlockAndLeavesTheRestOfTheDestination) {
   EXPECT_EQ(to, expected);
 }
 
+// Widths on both sides of the groups of pixels a row may be copied in, each region taken from
+// the middle of a wider source and put inside a wider destination: every destination pixel is
+// worked out from where it lies (its block's source pixel, or untouched).
+TEST(CopyEnlarged, EveryWidthAndFactorFillsItsBlocksAndNothingElse) {
+  constexpr int kSourcePitch = 20, kRows = 3, kLeft = 1, kTop = 1, kSpare = 0xEEEEEE;
+  std::vector<std::uint32_t> from(static_cast<std::size_t>(kSourcePitch) * kRows);
+  for (std::size_t i = 0; i < from.size(); ++i) from[i] = 0x100 + static_cast<std::uint32_t>(i);
+  for (int factor = 1; factor <= 3; ++factor) {
+    for (int width = 1; width <= 13; ++width) {
+      const int pitch = (width + 2) * factor + 3;
+      const int height = (kRows + 2) * factor;
+      std::vector<std::uint32_t> to(static_cast<std::size_t>(pitch) * height, kSpare);
+      // Source columns 2 .. 2 + width of rows 0 .. kRows, into the destination at (1, 1).
+      kit::CopyEnlarged(from.data() + 2, kSourcePitch, to.data() + kTop * pitch + kLeft, pitch,
+                        width, kRows, factor);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < pitch; ++x) {
+          const int column = x - kLeft, row = y - kTop;
+          const bool inside =
+              column >= 0 && column < width * factor && row >= 0 && row < kRows * factor;
+          const std::uint32_t want =
+              inside ? from[static_cast<std::size_t>(row / factor) * kSourcePitch + 2 +
+                            column / factor]
+                     : kSpare;
+          ASSERT_EQ(to[static_cast<std::size_t>(y) * pitch + x], want)
+              << "factor " << factor << ", width " << width << ", at (" << x << ", " << y << ")";
+        }
+      }
+    }
+  }
+}
+
 TEST(CopyEnlarged, AtFactorOneCopiesAsIs) {
   const std::uint32_t from[] = {5, 6, 7, 8};
   std::vector<std::uint32_t> to(4, 0);
