@@ -64,9 +64,8 @@ struct Backend {
   int surfaceWidth = 0;  // the size of the window's own pixels when last drawn into
   int surfaceHeight = 0;
   std::vector<SDL_Rect> rects;
-  std::vector<std::uint32_t> converted;
-  const Canvas* shown = nullptr;  // the frame on show, held by the kit  // a region on its way into
-                                  // window pixels of another kind
+  std::vector<std::uint32_t> converted;  // a region on its way into window pixels of another kind
+  const Canvas* shown = nullptr;         // the frame on show, held by the kit
 };
 
 Backend& State() {
@@ -231,8 +230,8 @@ bool Active() {
   return state.visible && state.focus != Focus::kLost;
 }
 
-// The window's own pixels when it has them and they are whole: nullptr when it is resized, since
-// they are made again then and what they held is lost.
+// The window's own pixels, or nullptr where it has none. Once the window is resized they are made
+// anew and hold nothing yet, so the frame is then marked to be sent whole.
 SDL_Surface* WindowPixels() {
   Backend& state = State();
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
@@ -291,8 +290,9 @@ void Send(const Canvas& canvas) {
         state.rects[sent++] = EnlargeInto(surface, canvas, part, factor);
       }
     }
-    if (sent > 0)
+    if (sent > 0) {
       SDL_UpdateWindowSurfaceRects(state.window, state.rects.data(), static_cast<int>(sent));
+    }
   } else {
     if (state.stale) state.rects.assign(1, whole);
     if (state.rects.empty()) return;

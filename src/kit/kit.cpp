@@ -122,7 +122,7 @@ std::vector<bool> Cp932CodePoints() {
 }
 
 // The font is read at the first text, and only the glyphs a text can ask for are kept (of
-// unifont's 57,000 some 7,000: a third of a megabyte instead of two).
+// unifont's 57,000 some 7,500: a third of a megabyte instead of two).
 const Font& TheFont() {
   KitState& state = State();
   if (!state.fontTried) {
