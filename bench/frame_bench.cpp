@@ -216,7 +216,6 @@ void Frame(benchmark::State& bench, Peer* peer, Staged* staged) {
     turns.push_back(
         {"peer_batched", [&] { peer->Draw(staged->drawnState, staged->drawnMosaic, true); }, {}});
   }
-  if (const char* only = std::getenv("ONLY_TURN")) std::erase_if(turns, [&](const Turn& t) { return std::string_view(t.name) != only; });
   TakeTurns(bench, turns);
 }
 

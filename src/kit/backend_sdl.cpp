@@ -41,8 +41,8 @@ enum class Focus { kUnknown, kGained, kLost };
 struct Backend {
   SDL_Window* window = nullptr;
   // On X the frames go straight into the window's own pixels (SDL_GetWindowSurface), only the
-  // changed regions enlarged and sent; elsewhere through a software renderer and its texture.
-  bool ownPixels = false;
+  // changed regions enlarged and sent; elsewhere (and only there) through a software renderer
+  // and its texture.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_Cursor* cursor = nullptr;
@@ -274,7 +274,7 @@ void Send(const Canvas& canvas) {
   Backend& state = State();
   state.shown = &canvas;
   const SDL_Rect whole{0, 0, canvas.width, canvas.height};
-  if (state.ownPixels) {
+  if (state.renderer == nullptr) {
     SDL_Surface* surface = WindowPixels();
     if (surface == nullptr) return;
     if (state.stale) state.rects.assign(1, whole);
@@ -409,8 +409,7 @@ int Open(int width, int height) {
   // The game ignores the pointer's moves: left out of the queue, they never wake a waiting loop.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   state.xDisplay = XDisplayOf(state.window);
-  state.ownPixels = state.xDisplay != nullptr && WindowPixels() != nullptr;
-  if (!state.ownPixels) {
+  if (state.xDisplay == nullptr || WindowPixels() == nullptr) {
     state.renderer = SDL_CreateRenderer(state.window, -1, 0);
     if (state.renderer == nullptr) return Fail(SDL_GetError());
     state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
