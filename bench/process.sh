@@ -82,7 +82,9 @@ single_display=$display single_xvfb=$xvfb_pid
 
 # start_weston NAME SCALE: a weston on an Xvfb of its own, in an 800×600 window at output scale
 # SCALE, with a kiosk shell that fills it with the one client, its socket NAME in $work/xdg; sets
-# `display` (the Xvfb's, where weston's window is clicked and watched) and `weston_pid`.
+# `display` (the Xvfb's, where weston's window is clicked and watched) and `weston_pid`. Weston
+# names its window in _NET_WM_NAME alone, which first_picture and xdotool do not read, so it is
+# given the plain name "weston-NAME" as well.
 mkdir -m 700 "$work/xdg"
 start_weston() {
   start_display "$1-x" "$((800 * $2 + 320))x$((600 * $2 + 240))"
@@ -91,14 +93,16 @@ start_weston() {
     >"$work/$1.log" 2>&1 &
   weston_pid=$!
   xvfbs+=("$weston_pid")
+  local window=
   for ((i = 0; i < kWaitSeconds * 10; ++i)); do
-    [[ -S $work/xdg/$1 ]] && DISPLAY=$display xdotool search --name "$kWestonTitle" >/dev/null 2>&1 &&
-      break
+    window=$(DISPLAY=$display xdotool search --class '^weston' 2>/dev/null | head -n1) || true
+    [[ -S $work/xdg/$1 && -n $window ]] && break
     sleep 0.1
   done
-  [[ -S $work/xdg/$1 ]] || { echo "process.sh: weston did not start: $(cat "$work/$1.log")" >&2; exit 1; }
+  [[ -S $work/xdg/$1 && -n $window ]] ||
+    { echo "process.sh: weston did not start: $(cat "$work/$1.log")" >&2; exit 1; }
+  DISPLAY=$display xdotool set_window --name "weston-$1" "$window"
 }
-readonly kWestonTitle='^Weston Compositor'
 start_weston wayland 1
 wayland_display=$display wayland_weston=$weston_pid
 start_weston wayland2x 2
@@ -154,7 +158,7 @@ one_run() {
       ;;
     wayland | wayland2x)
       # Watched and clicked through weston's window, which the game fills.
-      title='Weston Compositor' pattern=$kWestonTitle program=$game
+      title=weston-$name pattern="^weston-$name\$" program=$game
       launch=(env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY="$name")
       if [[ $name == wayland2x ]]; then
         factor=2 DISPLAY=$wayland2x_display xvfb_pid=$wayland2x_weston
@@ -196,6 +200,9 @@ one_run() {
   during='' rest=$(share "$pid")
   during=click_every_second flips=$(share "$pid")
   hwm=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+  # A display server gone meanwhile would leave the figures of a game talking to nobody.
+  kill -0 "$xvfb_pid" 2>/dev/null ||
+    { echo "process.sh: the display server of $name ended during the run" >&2; exit 1; }
   kill -- "-$group" 2>/dev/null || true
   for ((i = 0; i < kWaitSeconds * 10; ++i)); do
     kill -0 "$pid" 2>/dev/null || break
