@@ -23,11 +23,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A buffer the display holds is never written. One buffer is enough for a display that copies
-// its pixels and hands it back once drawn (weston does within a refresh or a few): a frame made
-// meanwhile waits, and goes out with the next. A display that keeps the buffer on show until
-// another comes is given a second, once it has held the first this long with a frame waiting.
+// its pixels and hands it back once drawn (weston does a little after it has shown the frame,
+// however long its drawing takes): a frame made meanwhile waits, and goes out with the next. A
+// display that keeps the buffer on show until another comes is given a second, once it still
+// holds the first this long after showing it, with a frame waiting.
 constexpr int kBuffers = 2;
-constexpr auto kKeptAfter = std::chrono::milliseconds(500);
+constexpr auto kKeptAfter = std::chrono::milliseconds(250);
 // Before the game sleeps, a frame still waiting for a buffer is sent: waits this long at most.
 constexpr auto kLongestSettle = std::chrono::seconds(2);
 // A list of regions longer than this is taken as the whole picture.
@@ -65,9 +66,11 @@ struct Buffer {
   int width = 0;
   int height = 0;
   int factor = 0;
-  bool held = false;  // attached, and not yet handed back by the display
-  Clock::time_point heldSince{};
-  Regions owed;  // what changed since it was last written
+  bool held = false;   // attached, and not yet handed back by the display
+  bool shown = false;  // and its frame has been shown since, at shownAt
+  Clock::time_point shownAt{};
+  wl_callback* showing = nullptr;  // the request to hear when its frame is shown
+  Regions owed;                    // what changed since it was last written
 };
 
 struct Presenter {
@@ -77,6 +80,7 @@ struct Presenter {
   // dispatching never runs them and the kit can wait for them without running SDL's.
   wl_event_queue* queue = nullptr;
   wl_display* displayOnQueue = nullptr;
+  wl_surface* surfaceOnQueue = nullptr;  // asks when a frame has been shown
   wl_registry* registry = nullptr;
   wl_shm* shm = nullptr;
   bool keepsShown = false;  // the display kept a buffer on show until another came
@@ -99,6 +103,15 @@ void OnRelease(void* data, wl_buffer*) {
 }
 const wl_buffer_listener kBufferListener = {OnRelease};
 
+void OnShown(void* data, wl_callback* callback, std::uint32_t) {
+  Buffer& b = *static_cast<Buffer*>(data);
+  b.shown = b.held;
+  b.shownAt = Clock::now();
+  b.showing = nullptr;
+  wl_callback_destroy(callback);
+}
+const wl_callback_listener kShownListener = {OnShown};
+
 void OnGlobal(void*, wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t) {
   Presenter& state = State();
@@ -110,6 +123,7 @@ void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};
 
 void Drop(Buffer& b) {
+  if (b.showing != nullptr) wl_callback_destroy(b.showing);
   if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
   if (b.pixels != nullptr) munmap(b.pixels, b.bytes);
   b = Buffer{};
@@ -171,7 +185,7 @@ Buffer* Choose(int width, int height, int factor) {
   }
   if (best != nullptr || empty == nullptr) return best;
   if (held != nullptr && !state.keepsShown) {
-    if (Clock::now() - held->heldSince < kKeptAfter) return nullptr;
+    if (!held->shown || Clock::now() - held->shownAt < kKeptAfter) return nullptr;
     state.keepsShown = true;
   }
   return Make(*empty, width, height, factor) ? empty : nullptr;
@@ -246,10 +260,13 @@ void SendUnsent() {
       wl_surface_damage_buffer(state.surface, r.x * f, r.y * f, r.w * f, r.h * f);
     }
   }
+  if (b->showing != nullptr) wl_callback_destroy(b->showing);
+  b->showing = wl_surface_frame(state.surfaceOnQueue);
+  wl_callback_add_listener(b->showing, &kShownListener, b);
   wl_surface_commit(state.surface);
   wl_display_flush(state.display);
   b->held = true;
-  b->heldSince = Clock::now();
+  b->shown = false;
   state.unsent.Clear();
 }
 
@@ -294,11 +311,14 @@ bool Begin(wl_display* display, wl_surface* surface) {
   state.surface = surface;
   state.queue = wl_display_create_queue(display);
   state.displayOnQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  if (state.queue == nullptr || state.displayOnQueue == nullptr) {
+  state.surfaceOnQueue = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface));
+  if (state.queue == nullptr || state.displayOnQueue == nullptr ||
+      state.surfaceOnQueue == nullptr) {
     End();
     return false;
   }
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(state.displayOnQueue), state.queue);
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(state.surfaceOnQueue), state.queue);
   state.registry = wl_display_get_registry(state.displayOnQueue);
   wl_registry_add_listener(state.registry, &kRegistryListener, nullptr);
   wl_display_roundtrip_queue(display, state.queue);
@@ -315,6 +335,7 @@ void End() {
   if (state.shm != nullptr) wl_shm_destroy(state.shm);
   if (state.registry != nullptr) wl_registry_destroy(state.registry);
   if (state.displayOnQueue != nullptr) wl_proxy_wrapper_destroy(state.displayOnQueue);
+  if (state.surfaceOnQueue != nullptr) wl_proxy_wrapper_destroy(state.surfaceOnQueue);
   if (state.queue != nullptr) wl_event_queue_destroy(state.queue);
   if (state.display != nullptr) wl_display_flush(state.display);
   state = Presenter{};
