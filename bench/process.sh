@@ -80,15 +80,16 @@ echo "Xft.dpi: 192" | DISPLAY=$double_display xrdb -load - ||
 start_display single 1024x768
 single_display=$display single_xvfb=$xvfb_pid
 
-# start_weston NAME SCALE: a weston on an Xvfb of its own, in an 800×600 window at output scale
+# start_weston NAME SCALE: a weston on the display DISPLAY, in an 800×600 window at output scale
 # SCALE, with a kiosk shell that fills it with the one client, its socket NAME in $work/xdg; sets
-# `display` (the Xvfb's, where weston's window is clicked and watched) and `weston_pid`. Weston
-# names its window in _NET_WM_NAME alone, which first_picture and xdotool do not read, so it is
-# given the plain name "weston-NAME" as well.
+# `weston_pid`. A fresh one for every run: the x11 backend of Debian's weston 10 stops drawing,
+# now and then, once a client has come and gone. Weston names its window in _NET_WM_NAME alone,
+# which first_picture and xdotool do not read, so it is given the plain name "weston-NAME" too.
 mkdir -m 700 "$work/xdg"
 start_weston() {
-  start_display "$1-x" "$((800 * $2 + 320))x$((600 * $2 + 240))"
-  XDG_RUNTIME_DIR=$work/xdg DISPLAY=$display weston --backend=x11-backend.so \
+  local display=$DISPLAY
+  rm -f "$work/xdg/$1"
+  XDG_RUNTIME_DIR=$work/xdg weston --backend=x11-backend.so \
     --shell=kiosk-shell.so --no-config --socket="$1" --width=800 --height=600 --scale="$2" \
     >"$work/$1.log" 2>&1 &
   weston_pid=$!
@@ -103,10 +104,11 @@ start_weston() {
     { echo "process.sh: weston did not start: $(cat "$work/$1.log")" >&2; exit 1; }
   DISPLAY=$display xdotool set_window --name "weston-$1" "$window"
 }
-start_weston wayland 1
-wayland_display=$display wayland_weston=$weston_pid
-start_weston wayland2x 2
-wayland2x_display=$display wayland2x_weston=$weston_pid
+# The westons' own displays, 160 and 120 pixels around their windows.
+start_display wayland-x 960x720
+wayland_display=$display
+start_display wayland2x-x 1760x1320
+wayland2x_display=$display
 DISPLAY=$single_display
 export DISPLAY
 unset WAYLAND_DISPLAY
@@ -161,10 +163,12 @@ one_run() {
       title=weston-$name pattern="^weston-$name\$" program=$game
       launch=(env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY="$name")
       if [[ $name == wayland2x ]]; then
-        factor=2 DISPLAY=$wayland2x_display xvfb_pid=$wayland2x_weston
+        factor=2 DISPLAY=$wayland2x_display
       else
-        DISPLAY=$wayland_display xvfb_pid=$wayland_weston
+        DISPLAY=$wayland_display
       fi
+      start_weston "$name" "$factor"
+      xvfb_pid=$weston_pid
       ;;
     flip) title=Flip pattern='^Flip$' program=$flip ;;
     lightsoff) title=Puzzle pattern='^Puzzle' program=$lightsoff ;;  # titled by its puzzle
@@ -209,6 +213,10 @@ one_run() {
     sleep 0.1
   done
   group=
+  if [[ $name == wayland* ]]; then
+    kill "$weston_pid" 2>/dev/null || true
+    wait "$weston_pid" 2>/dev/null || true
+  fi
   echo "$name $run $first $title_share $rest $flips $hwm" >>"$work/figures"
   echo "run $run, $name: first picture $first ms; title $title_share, rest $rest," \
     "flips $flips (program % and display server % of one core); peak $hwm MB" >&2

@@ -1,4 +1,6 @@
 // The SDL backend: one window, its mouse and keyboard, and frames shown at the display's pace.
+#include "backend.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -14,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "backend.h"
 #include "click_log.h"
 #include "folder_lock.h"
 #include "kit.h"
@@ -417,9 +418,10 @@ int Open(int width, int height) {
     return Fail("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
   // Every pixel is drawn by the kit's own canvas, so presenting is one copy into the window:
-  // the window's own pixels (or, where it has none, SDL's software renderer) do that without
-  // loading an OpenGL driver (on a machine without a GPU, Mesa's llvmpipe alone maps some
-  // 85 MB). Neither waits for the vertical blank; Present keeps the display's pace itself.
+  // the window's own pixels on X, shared-memory buffers of the kit's own on Wayland (or, where
+  // there are neither, SDL's software renderer) do that without loading an OpenGL driver (on a
+  // machine without a GPU, Mesa's llvmpipe alone maps some 85 MB). None waits for the vertical
+  // blank; Present keeps the display's pace itself.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   NameWindowsAfterTheMenuEntry();
@@ -430,7 +432,8 @@ int Open(int width, int height) {
     return -1;
   }
   if (!RealDisplay()) return Fail("cannot open a display (is DISPLAY set?)");
-  // Hidden until the first frame is ready (Present), so the window never shows empty.
+  // Hidden until the first frame is ready (Present), so the window never shows empty. On Wayland
+  // made without OpenGL where that can be done (see wayland_present.h), else as elsewhere.
   constexpr Uint32 kFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
     state.window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
