@@ -15,10 +15,12 @@
 #     lights (the peers);
 #   - the peak resident set (VmHWM).
 # The game runs a second time in each run on a 200 % desktop (a 1920×1440 Xvfb of its own with
-# Xft.dpi 192), where it shows every pixel as a 2×2 block, so that the two can be compared.
+# Xft.dpi 192), where it shows every pixel as a 2×2 block, so that the two can be compared; and
+# twice more as a Wayland client, at 1× and 2×, each of a weston of its own (in a window on an
+# Xvfb of its own, filled by the one client, at output scale 1 and 2), weston in place of Xvfb.
 # CPU is the time the scheduler gave all of the program's threads, in nanoseconds, from
 # /proc/PID/task/*/schedstat (the 10 ms ticks of /proc/PID/stat cannot see 0.05 %), as a share
-# of one core; Xvfb's share over the same time is shown apart. Prints min, median and max over
+# of one core; the display server's share (Xvfb's, or weston's) over the same time is shown apart. Prints min, median and max over
 # the runs, and the game's start against Flip's run by run.
 set -euo pipefail
 
@@ -32,7 +34,7 @@ readonly kWaitSeconds=20
 cd "$repo"
 # shellcheck source=/dev/null
 source .ci/packages.sh
-need_packages xvfb xdotool x11-xserver-utils dbus-daemon sgt-puzzles lightsoff
+need_packages xvfb xdotool x11-xserver-utils dbus-daemon weston sgt-puzzles lightsoff
 readonly flip=/usr/games/sgt-flip lightsoff=/usr/games/lightsoff
 
 for program in "$game" "$probe"; do
@@ -77,6 +79,36 @@ echo "Xft.dpi: 192" | DISPLAY=$double_display xrdb -load - ||
   { echo "process.sh: xrdb could not load Xft.dpi" >&2; exit 1; }
 start_display single 1024x768
 single_display=$display single_xvfb=$xvfb_pid
+
+# start_weston NAME SCALE: a weston on the display DISPLAY, in an 800×600 window at output scale
+# SCALE, with a kiosk shell that fills it with the one client, its socket NAME in $work/xdg; sets
+# `weston_pid`. A fresh one for every run: the x11 backend of Debian's weston 10 stops drawing,
+# now and then, once a client has come and gone. Weston names its window in _NET_WM_NAME alone,
+# which first_picture and xdotool do not read, so it is given the plain name "weston-NAME" too.
+mkdir -m 700 "$work/xdg"
+start_weston() {
+  local display=$DISPLAY
+  rm -f "$work/xdg/$1"
+  XDG_RUNTIME_DIR=$work/xdg weston --backend=x11-backend.so \
+    --shell=kiosk-shell.so --no-config --socket="$1" --width=800 --height=600 --scale="$2" \
+    >"$work/$1.log" 2>&1 &
+  weston_pid=$!
+  xvfbs+=("$weston_pid")
+  local window=
+  for ((i = 0; i < kWaitSeconds * 10; ++i)); do
+    window=$(DISPLAY=$display xdotool search --class '^weston' 2>/dev/null | head -n1) || true
+    [[ -S $work/xdg/$1 && -n $window ]] && break
+    sleep 0.1
+  done
+  [[ -S $work/xdg/$1 && -n $window ]] ||
+    { echo "process.sh: weston did not start: $(cat "$work/$1.log")" >&2; exit 1; }
+  DISPLAY=$display xdotool set_window --name "weston-$1" "$window"
+}
+# The westons' own displays, 160 and 120 pixels around their windows.
+start_display wayland-x 960x720
+wayland_display=$display
+start_display wayland2x-x 1760x1320
+wayland2x_display=$display
 DISPLAY=$single_display
 export DISPLAY
 unset WAYLAND_DISPLAY
@@ -118,7 +150,7 @@ click_every_second() {
 one_run() {
   local name=$1 run=$2 folder=$work/$1-$2 title pattern first pid started title_share='- -'
   mkdir "$folder"
-  local factor=1
+  local factor=1 launch=()
   DISPLAY=$single_display xvfb_pid=$single_xvfb
   case $name in
     quillmoss) title=Quillmoss pattern='^Quillmoss$' program=$game ;;
@@ -126,13 +158,26 @@ one_run() {
       title=Quillmoss pattern='^Quillmoss$' program=$game factor=2
       DISPLAY=$double_display xvfb_pid=$double_xvfb
       ;;
+    wayland | wayland2x)
+      # Watched and clicked through weston's window, which the game fills.
+      title=weston-$name pattern="^weston-$name\$" program=$game
+      launch=(env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY="$name")
+      if [[ $name == wayland2x ]]; then
+        factor=2 DISPLAY=$wayland2x_display
+      else
+        DISPLAY=$wayland_display
+      fi
+      start_weston "$name" "$factor"
+      xvfb_pid=$weston_pid
+      ;;
     flip) title=Flip pattern='^Flip$' program=$flip ;;
     lightsoff) title=Puzzle pattern='^Puzzle' program=$lightsoff ;;  # titled by its puzzle
   esac
-  [[ $name == quillmoss* ]] && ln -s "$repo/img" "$folder/img"
+  [[ $program == "$game" ]] && ln -s "$repo/img" "$folder/img"
   # The shell writes its own id and then becomes the program, so that is the program's id.
   started=$(cd "$folder" && "$probe" "$title" dbus-run-session -- \
-    sh -c 'echo $$ >pid; exec "$@" >out 2>err' sh "$program" 2>"$folder/launch.err") || {
+    sh -c 'echo $$ >pid; exec "$@" >out 2>err' sh "${launch[@]}" "$program" \
+    2>"$folder/launch.err") || {
     echo "process.sh: $name showed no picture" >&2
     exit 1
   }
@@ -141,7 +186,7 @@ one_run() {
   pid=$(<"$folder/pid")
   window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
   sleep 1  # the start-up's own work is not what is measured
-  if [[ $name == quillmoss* ]]; then
+  if [[ $program == "$game" ]]; then
     during='' title_share=$(share "$pid")
     # Continue is the left half of the title; the saved stage opens on the play screen.
     xdotool mousemove --window "$window" $((200 * factor)) $((410 * factor)) click 1
@@ -159,19 +204,27 @@ one_run() {
   during='' rest=$(share "$pid")
   during=click_every_second flips=$(share "$pid")
   hwm=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+  # A display server gone meanwhile would leave the figures of a game talking to nobody.
+  kill -0 "$xvfb_pid" 2>/dev/null ||
+    { echo "process.sh: the display server of $name ended during the run" >&2; exit 1; }
   kill -- "-$group" 2>/dev/null || true
   for ((i = 0; i < kWaitSeconds * 10; ++i)); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   group=
+  if [[ $name == wayland* ]]; then
+    kill "$weston_pid" 2>/dev/null || true
+    wait "$weston_pid" 2>/dev/null || true
+  fi
   echo "$name $run $first $title_share $rest $flips $hwm" >>"$work/figures"
   echo "run $run, $name: first picture $first ms; title $title_share, rest $rest," \
-    "flips $flips (program % and Xvfb % of one core); peak $hwm MB" >&2
+    "flips $flips (program % and display server % of one core); peak $hwm MB" >&2
 }
 
+readonly kNames=(quillmoss quillmoss2x wayland wayland2x flip lightsoff)
 for ((run = 1; run <= runs; ++run)); do
-  for name in quillmoss quillmoss2x flip lightsoff; do one_run "$name" "$run"; done
+  for name in "${kNames[@]}"; do one_run "$name" "$run"; done
 done
 
 # spread NAME COLUMN: "min median max" of that column of NAME's rows.
@@ -193,29 +246,40 @@ start_ratios() {
 
 echo
 echo "$runs runs of ${seconds} s per part, interleaved, on Xvfb $single_display (1024x768);" \
-  "quillmoss2x on $double_display (1920x1440, Xft.dpi 192)"
+  "quillmoss2x on $double_display (1920x1440, Xft.dpi 192); wayland and wayland2x the game" \
+  "on weston (800x600 at output scale 1 and 2)"
 printf "%-44s %8s %8s %8s\n" "" min median max
-for name in quillmoss quillmoss2x flip lightsoff; do
+for name in "${kNames[@]}"; do
+  server=Xvfb
+  [[ $name == wayland* ]] && server=weston
+  game_row=0
+  [[ $name == quillmoss* || $name == wayland* ]] && game_row=1
   echo "$name"
   printf "  %-42s %s\n" "start to first picture, ms" "$(spread "$name" 3)"
-  [[ $name == quillmoss* ]] && printf "  %-42s %s\n" "title, % of one core" "$(spread "$name" 4)"
+  ((game_row)) && printf "  %-42s %s\n" "title, % of one core" "$(spread "$name" 4)"
   printf "  %-42s %s\n" "at rest, % of one core" "$(spread "$name" 6)"
   printf "  %-42s %s\n" "a click every second, % of one core" "$(spread "$name" 8)"
   printf "  %-42s %s\n" "peak resident memory, MB" "$(spread "$name" 10)"
-  [[ $name == quillmoss* ]] && printf "  %-42s %s\n" "  Xvfb while on the title, %" "$(spread "$name" 5)"
-  printf "  %-42s %s\n" "  Xvfb while at rest, %" "$(spread "$name" 7)"
-  printf "  %-42s %s\n" "  Xvfb during the clicks, %" "$(spread "$name" 9)"
+  ((game_row)) && printf "  %-42s %s\n" "  $server while on the title, %" "$(spread "$name" 5)"
+  printf "  %-42s %s\n" "  $server while at rest, %" "$(spread "$name" 7)"
+  printf "  %-42s %s\n" "  $server during the clicks, %" "$(spread "$name" 9)"
 done
 printf "%-44s %s\n" "first picture, quillmoss / flip, per run" "$(start_ratios)"
-# The game at 2x over the game at 1x, run by run, for the column given.
+# The game as NAME over the game as BASE (quillmoss unless given), run by run, for the column
+# given: scale_ratios COLUMN NAME [BASE].
 scale_ratios() {
-  awk -v c="$1" '$1 == "quillmoss" { one[$2] = $c } $1 == "quillmoss2x" { two[$2] = $c }
+  awk -v c="$1" -v n="$2" -v b="${3:-quillmoss}" \
+    '$1 == b { one[$2] = $c } $1 == n { two[$2] = $c }
        END { for (r in one) if (r in two && one[r] > 0) print two[r] / one[r] }' "$work/figures" |
     sort -g | awk '{ v[NR] = $1 } END {
       if (NR == 0) { printf "%8s %8s %8s", "-", "-", "-"; exit }
       m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
       printf "%8.3f %8.3f %8.3f", v[1], m, v[NR] }'
 }
-printf "%-44s %s\n" "title, 2x / 1x, per run" "$(scale_ratios 4)"
-printf "%-44s %s\n" "a click every second, 2x / 1x, per run" "$(scale_ratios 8)"
-printf "%-44s %s\n" "first picture, 2x / 1x, per run" "$(scale_ratios 3)"
+printf "%-44s %s\n" "title, 2x / 1x, per run" "$(scale_ratios 4 quillmoss2x)"
+printf "%-44s %s\n" "a click every second, 2x / 1x, per run" "$(scale_ratios 8 quillmoss2x)"
+printf "%-44s %s\n" "first picture, 2x / 1x, per run" "$(scale_ratios 3 quillmoss2x)"
+printf "%-44s %s\n" "title, wayland / X, per run" "$(scale_ratios 4 wayland)"
+printf "%-44s %s\n" "a click every second, wayland / X, per run" "$(scale_ratios 8 wayland)"
+printf "%-44s %s\n" "title, wayland2x / X 2x, per run" "$(scale_ratios 4 wayland2x quillmoss2x)"
+printf "%-44s %s\n" "a click every second, wayland2x / X 2x" "$(scale_ratios 8 wayland2x quillmoss2x)"

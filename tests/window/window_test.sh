@@ -311,6 +311,27 @@ expect_doubled() {
     fail "every second pixel of the enlarged window differs from the 1x frame ($1, $2)"
 }
 
+# The 3×3 board's tiles' centres (game pixels; the 180-pixel tiles start at 30) and whether a
+# press on the top-left tile turns each: it and its three neighbours do.
+readonly centres=("120 120 1" "300 120 1" "480 120 0" "120 300 1" "300 300 1" "480 300 0"
+  "120 480 0" "300 480 0" "480 480 0")
+
+# expect_turned BEFORE AFTER: between the screenshots of the 3×3 board BEFORE and AFTER a press
+# on its top-left tile, exactly the tiles that press turns have turned.
+expect_turned() {
+  local centre x y turns was now
+  for centre in "${centres[@]}"; do
+    read -r x y turns <<<"$centre"
+    was=$(pixel "$1" $((factor * x)) $((factor * y)))
+    now=$(pixel "$2" $((factor * x)) $((factor * y)))
+    if ((turns)); then
+      [[ $was != "$now" ]] || fail "the tile at ($x, $y) did not turn"
+    else
+      [[ $was == "$now" ]] || fail "the tile at ($x, $y) turned"
+    fi
+  done
+}
+
 # board_at_rest FILE [OTHER]: waits until the window shows the play screen at rest (every
 # tile's centre one of the two faces, the same in two screenshots in a row, and different from
 # the screenshot OTHER when given), and leaves that screenshot in FILE.
@@ -366,6 +387,26 @@ wayland_probe() {
     "$probe" >"$work/probe.out" 2>"$work/probe.err") &
   pid=$!
   started+=("$pid")
+}
+
+# wayland_game: starts the game in $work as a client of that weston, knowing nothing of the X
+# display; sets `pid`.
+wayland_game() {
+  (cd "$work" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY=quillmoss \
+    "$game" >"$work/game.out" 2>"$work/game.err") &
+  pid=$!
+  started+=("$pid")
+}
+
+# The title's continue button: a game pixel of it and its colour.
+readonly kContinueButton="250 410 4b8739"
+
+# expect_no_opengl PID: the process has mapped no OpenGL library: no libGL* or libEGL*, nor
+# Mesa's drivers or anything else of Mesa's.
+expect_no_opengl() {
+  local mapped
+  mapped=$(awk '{ print $6 }' "/proc/$1/maps" | grep -E '/lib(GL|EGL)[^/]*$|/dri/|mesa' | sort -u)
+  [[ -z $mapped ]] || fail "the game has OpenGL mapped: $(tr '\n' ' ' <<<"$mapped")"
 }
 
 # probe_reference FILE: the probe's first picture at 1× on the current display, as the game
@@ -712,10 +753,6 @@ case $case_name in
     expect_client_size 1600 1200
     # The title's left half continues the saved stage.
     xdotool mousemove --window "$window" 400 600 click 1
-    # The tiles' centres (game pixels; the 180-pixel tiles start at 30) and whether a press on
-    # the top-left tile turns each: it and its three neighbours do.
-    centres=("120 120 1" "300 120 1" "480 120 0" "120 300 1" "300 300 1" "480 300 0"
-      "120 480 0" "300 480 0" "480 480 0")
     board_at_rest "$work/before.rgb"
     expect_blocks "$work/before.rgb"
     # Window (419, 419) is the bottom-right pixel of game pixel (209, 209): the top-left tile's
@@ -723,16 +760,7 @@ case $case_name in
     xdotool mousemove --window "$window" 419 419 click 1
     board_at_rest "$work/after.rgb" "$work/before.rgb"
     expect_blocks "$work/after.rgb"
-    for centre in "${centres[@]}"; do
-      read -r x y turns <<<"$centre"
-      was=$(pixel "$work/before.rgb" $((2 * x)) $((2 * y)))
-      now=$(pixel "$work/after.rgb" $((2 * x)) $((2 * y)))
-      if ((turns)); then
-        [[ $was != "$now" ]] || fail "the tile at ($x, $y) did not turn"
-      else
-        [[ $was == "$now" ]] || fail "the tile at ($x, $y) turned"
-      fi
-    done
+    expect_turned "$work/before.rgb" "$work/after.rgb"
     press_escape_until_exit "$pid" game
     ((status == 0)) || fail "the game ended with status $status on Escape"
     ;;
@@ -765,6 +793,44 @@ case $case_name in
     xdotool windowfocus --sync "$window"
     press_escape_until_exit "$pid" probe
     ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  GameOnWaylandMapsNoOpenGLAndPlaysAsOnX)
+    # SDL would make the game's Wayland window an OpenGL one, and OpenGL maps a GPU driver (here
+    # Mesa's llvmpipe, some 100 MB); the kit presents through shared memory as on X instead.
+    need_tools weston
+    own_display "$kRoomyScreen"
+    mkdir -m 700 "$work/xdg"
+    ln -s "$img_dir" "$work/img"
+    # A 3×3 board scrambled at two different tiles: no single move clears it.
+    printf '\x03\x02' >"$work/save.txt"
+    # The title, every pixel a 2×2 block, on a weston without input devices (which would draw
+    # the game's cursor over it).
+    start_weston --no-input
+    wayland_game
+    expect_client_size 1600 1200
+    expect_game_pixels "$kContinueButton"
+    screenshot "$work/title.rgb"
+    expect_blocks "$work/title.rgb"
+    expect_no_opengl "$pid"
+    kill -TERM "$pid"
+    wait_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on a quit request"
+    # Played through a weston with a pointer and a keyboard: a press turns the block of the
+    # tile under it.
+    start_weston
+    wayland_game
+    expect_client_size 1600 1200
+    expect_game_pixels "$kContinueButton"
+    xdotool mousemove --window "$window" 400 600 click 1
+    board_at_rest "$work/before.rgb"
+    xdotool mousemove --window "$window" 419 419 click 1
+    board_at_rest "$work/after.rgb" "$work/before.rgb"
+    expect_turned "$work/before.rgb" "$work/after.rgb"
+    expect_no_opengl "$pid"
+    xdotool windowfocus --sync "$window"
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on Escape"
     ;;
 
   WindowShowsOnlyWithItsFirstFrame)

@@ -1,4 +1,6 @@
 // The SDL backend: one window, its mouse and keyboard, and frames shown at the display's pace.
+#include "backend.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -14,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "backend.h"
 #include "click_log.h"
 #include "folder_lock.h"
 #include "kit.h"
 #include "scale.h"
+#include "wayland_present.h"
 
 namespace kit::backend {
 namespace {
@@ -40,9 +42,9 @@ enum class Focus { kUnknown, kGained, kLost };
 
 struct Backend {
   SDL_Window* window = nullptr;
-  // On X the frames go straight into the window's own pixels (SDL_GetWindowSurface), only the
-  // changed regions enlarged and sent; elsewhere (and only there) through a software renderer
-  // and its texture.
+  // On X the frames go straight into the window's own pixels (SDL_GetWindowSurface), on Wayland
+  // into shared-memory buffers of the kit's own (wayland_present), only the changed regions
+  // enlarged and sent; elsewhere (and only there) through a software renderer and its texture.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_Cursor* cursor = nullptr;
@@ -230,17 +232,21 @@ bool Active() {
   return state.visible && state.focus != Focus::kLost;
 }
 
-// The window's own pixels, or nullptr where it has none. Once the window is resized they are made
-// anew and hold nothing yet, so the frame is then marked to be sent whole.
-SDL_Surface* WindowPixels() {
+// Notes the size in pixels of what the window shows: once it changes, the window's pixels are
+// made anew and hold nothing yet, so the frame is then marked to be sent whole.
+void FollowPixelSize(int width, int height) {
   Backend& state = State();
-  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
-  if (surface == nullptr) return nullptr;
-  if (surface->w != state.surfaceWidth || surface->h != state.surfaceHeight) {
-    state.surfaceWidth = surface->w;
-    state.surfaceHeight = surface->h;
+  if (width != state.surfaceWidth || height != state.surfaceHeight) {
+    state.surfaceWidth = width;
+    state.surfaceHeight = height;
     state.stale = true;
   }
+}
+
+// The window's own pixels, or nullptr where it has none.
+SDL_Surface* WindowPixels() {
+  SDL_Surface* surface = SDL_GetWindowSurface(State().window);
+  if (surface != nullptr) FollowPixelSize(surface->w, surface->h);
   return surface;
 }
 
@@ -275,23 +281,37 @@ void Send(const Canvas& canvas) {
   state.shown = &canvas;
   const SDL_Rect whole{0, 0, canvas.width, canvas.height};
   if (state.renderer == nullptr) {
-    SDL_Surface* surface = WindowPixels();
-    if (surface == nullptr) return;
-    if (state.stale) state.rects.assign(1, whole);
-    if (state.rects.empty()) return;
-    const int factor = std::max(1, std::min(surface->w / canvas.width, surface->h / canvas.height));
-    // A window made smaller than the game shows its top left part.
-    const SDL_Rect seen{0, 0, std::min(canvas.width, surface->w / factor),
-                        std::min(canvas.height, surface->h / factor)};
-    std::size_t sent = 0;
-    for (const SDL_Rect& r : state.rects) {
-      SDL_Rect part;
-      if (SDL_IntersectRect(&r, &seen, &part)) {
-        state.rects[sent++] = EnlargeInto(surface, canvas, part, factor);
-      }
+    SDL_Surface* surface = nullptr;
+    int width = 0, height = 0;
+    if (wayland::Begun()) {
+      SDL_GetWindowSizeInPixels(state.window, &width, &height);
+      FollowPixelSize(width, height);
+    } else {
+      surface = WindowPixels();
+      if (surface == nullptr) return;
+      width = surface->w;
+      height = surface->h;
     }
-    if (sent > 0) {
-      SDL_UpdateWindowSurfaceRects(state.window, state.rects.data(), static_cast<int>(sent));
+    if (state.stale) state.rects.assign(1, whole);
+    if (state.rects.empty() && surface != nullptr) return;
+    const int factor = std::max(1, std::min(width / canvas.width, height / canvas.height));
+    // A window made smaller than the game shows its top left part.
+    const SDL_Rect seen{0, 0, std::min(canvas.width, width / factor),
+                        std::min(canvas.height, height / factor)};
+    std::size_t sent = 0;
+    for (const SDL_Rect r : state.rects) {
+      if (SDL_IntersectRect(&r, &seen, &state.rects[sent])) ++sent;
+    }
+    if (surface == nullptr) {
+      // Even a frame the same as the one before lets a frame that waited for a buffer go out.
+      wayland::Show(canvas, state.rects.data(), static_cast<int>(sent), width, height, factor);
+    } else {
+      for (std::size_t i = 0; i < sent; ++i) {
+        state.rects[i] = EnlargeInto(surface, canvas, state.rects[i], factor);
+      }
+      if (sent > 0) {
+        SDL_UpdateWindowSurfaceRects(state.window, state.rects.data(), static_cast<int>(sent));
+      }
     }
   } else {
     if (state.stale) state.rects.assign(1, whole);
@@ -320,6 +340,20 @@ void* XDisplayOf(SDL_Window* window) {
   (void)window;
 #endif
   return nullptr;
+}
+
+// On Wayland SDL 2.26 gives a window no pixels of its own, so the kit presents through
+// shared-memory buffers of its own on the window's surface.
+void PresentOnWayland(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+    wayland::Begin(info.info.wl.display, info.info.wl.surface);
+  }
+#else
+  (void)window;
+#endif
 }
 
 // Waits on an X connection: Xlib may already hold events it read while waiting for a reply,
@@ -362,6 +396,7 @@ void WaitInTheBackground() {
       state.rects.clear();
       Send(*state.shown);
     }
+    wayland::Settle();
     const int woke = WaitForTheWindowSystem(millis);
     if (woke < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
     millis = woke > 0 ? kFocusSettleMillis : -1;
@@ -383,9 +418,10 @@ int Open(int width, int height) {
     return Fail("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
   // Every pixel is drawn by the kit's own canvas, so presenting is one copy into the window:
-  // the window's own pixels (or, where it has none, SDL's software renderer) do that without
-  // loading an OpenGL driver (on a machine without a GPU, Mesa's llvmpipe alone maps some
-  // 85 MB). Neither waits for the vertical blank; Present keeps the display's pace itself.
+  // the window's own pixels on X, shared-memory buffers of the kit's own on Wayland (or, where
+  // there are neither, SDL's software renderer) do that without loading an OpenGL driver (on a
+  // machine without a GPU, Mesa's llvmpipe alone maps some 85 MB). None waits for the vertical
+  // blank; Present keeps the display's pace itself.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   NameWindowsAfterTheMenuEntry();
@@ -396,9 +432,18 @@ int Open(int width, int height) {
     return -1;
   }
   if (!RealDisplay()) return Fail("cannot open a display (is DISPLAY set?)");
-  // Hidden until the first frame is ready (Present), so the window never shows empty.
-  state.window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Hidden until the first frame is ready (Present), so the window never shows empty. On Wayland
+  // made without OpenGL where that can be done (see wayland_present.h), else as elsewhere.
+  constexpr Uint32 kFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+    state.window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, kFlags | wayland::WithoutOpenGL());
+    wayland::WindowMade();
+  }
+  if (state.window == nullptr) {
+    state.window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, kFlags);
+  }
   if (state.window == nullptr) return Fail(SDL_GetError());
   state.width = width;
   state.height = height;
@@ -409,7 +454,8 @@ int Open(int width, int height) {
   // The game ignores the pointer's moves: left out of the queue, they never wake a waiting loop.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   state.xDisplay = XDisplayOf(state.window);
-  if (state.xDisplay == nullptr || WindowPixels() == nullptr) {
+  if (state.xDisplay == nullptr) PresentOnWayland(state.window);
+  if (!wayland::Begun() && (state.xDisplay == nullptr || WindowPixels() == nullptr)) {
     state.renderer = SDL_CreateRenderer(state.window, -1, 0);
     if (state.renderer == nullptr) return Fail(SDL_GetError());
     state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
@@ -434,6 +480,7 @@ int Open(int width, int height) {
 
 void Close() {
   Backend& state = State();
+  wayland::End();
   if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
   if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
   if (state.window != nullptr) SDL_DestroyWindow(state.window);
@@ -493,6 +540,7 @@ void Present(const Canvas& canvas, const Rect* changed, int count) {
 
 void WaitForEvent() {
   Backend& state = State();
+  wayland::Settle();
   // Through the kit's own wait, never SDL's: see WaitForTheWindowSystem.
   if (WaitForTheWindowSystem(-1) < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
   // The frame that follows is shown at once, and the pace counted again from it.
