@@ -717,7 +717,7 @@ bool SaveScreenshot(const char* path) {
 
 void UseFontFile(const char* path) {
   KitState& state = State();
-  state.fontFile = path;
+  state.fontFile = path != nullptr ? path : system::DefaultFontFile();
   state.fontTried = false;
   state.font = Font{};
   ForgetShown();  // texts already shown were drawn in the other font
