@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "harness.h"
@@ -21,6 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Odd { kFifo, kFolder };
+
+void PrintTo(Odd odd, std::ostream* out) {
+  *out << (odd == Odd::kFifo ? "a FIFO" : "a folder");
+}
 
 void MakeOdd(const fs::path& path, Odd odd) {
   fs::remove(path);

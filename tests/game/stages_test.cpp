@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -321,6 +322,10 @@ struct FullDiskCase {
   std::optional<Bytes> saved;
   const char* after;
 };
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class SaveOnAFullDisk : public GameTest, public testing::WithParamInterface<FullDiskCase> {};
 
