@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -141,9 +142,9 @@ Rect WholeCanvas() {
 }
 
 // The text's glyphs one after another from (x, y), each handed to `glyph` with its left edge;
-// gives the x after the last.
+// gives the x after the last. A text that starts near an int's end runs on past it.
 template <typename Visit>
-int LayOutText(int x, std::string_view text, Visit&& glyph) {
+long long LayOutText(long long x, std::string_view text, Visit&& glyph) {
   const Font& font = TheFont();
   for (std::uint32_t codepoint : DecodeCp932(std::string(text).c_str())) {
     const Glyph* found = FindGlyph(font, codepoint);
@@ -176,7 +177,9 @@ void MakeRoomForResampled(std::size_t bytes) {
 // The image as stretched to width × height: a resampled copy once that size is drawn again.
 const Image& SizedImage(int handle, const Image& image, long long width, long long height) {
   KitState& state = State();
+  // Each side is bounded before their product is taken: a far-off rectangle's would not fit.
   if ((width == image.width && height == image.height) || width <= 0 || height <= 0 ||
+      width > kMaxResampledArea || height > kMaxResampledArea ||
       width * height < kMinResampledArea || width * height > kMaxResampledArea) {
     return image;
   }
@@ -221,8 +224,11 @@ void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
       break;
     case OpKind::kStretch:
       if (const Image* image = Find(op.image)) {
-        StretchImage(canvas, blend, SizedImage(op.image, *image, op.x2 - op.x1, op.y2 - op.y1),
-                     op.x1, op.y1, op.x2, op.y2, op.transparent != 0);
+        // Far-off corners do not fit an int's difference.
+        const long long width = static_cast<long long>(op.x2) - op.x1;
+        const long long height = static_cast<long long>(op.y2) - op.y1;
+        StretchImage(canvas, blend, SizedImage(op.image, *image, width, height), op.x1, op.y1,
+                     op.x2, op.y2, op.transparent != 0);
       }
       break;
     case OpKind::kRotate:
@@ -233,7 +239,7 @@ void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
       break;
     case OpKind::kText:
       LayOutText(op.x1, std::string_view(list.text).substr(op.x2, op.y2),
-                 [&](int x, const Glyph& glyph) {
+                 [&](long long x, const Glyph& glyph) {
                    DrawGlyph(canvas, blend, x, op.y1, glyph.rows, glyph.width, op.colour);
                  });
       break;
@@ -604,12 +610,15 @@ void DrawText(int x, int y, Colour colour, const char* text) {
   if (text == nullptr) return;
   KitState& state = State();
   const std::string_view characters(text);
-  const int end = LayOutText(x, characters, [&](int left, const Glyph& glyph) {
+  const long long end = LayOutText(x, characters, [&](long long left, const Glyph& glyph) {
     if (state.mirrorCanvas) {
       DrawGlyph(*state.mirrorCanvas, state.blend, left, y, glyph.rows, glyph.width, colour);
     }
   });
-  Op op = NewOp(state, OpKind::kText, {x, y, end, y + kGlyphHeight});
+  // Its bounds end at an int's end at most: the canvas lies well inside.
+  const auto upTo = [](long long v) { return static_cast<int>(std::min<long long>(v, INT_MAX)); };
+  Op op = NewOp(state, OpKind::kText,
+                {x, y, upTo(end), upTo(static_cast<long long>(y) + kGlyphHeight)});
   op.x1 = x;
   op.y1 = y;
   op.colour = colour;

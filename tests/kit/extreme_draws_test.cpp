@@ -127,7 +127,7 @@ const ExtremeCase kExtremes[] = {
        kit::DrawRotated(400, 300, DBL_MAX, std::numbers::pi, i.solid, false, false);
      },
      Everywhere},
-    {"RotatedScale1e-300",
+    {"RotatedScaleOneOverTenTo300",
      [](const Images& i) { kit::DrawRotated(400.25, 300.25, 1e-300, 0.3, i.solid, true, false); },
      Nothing},
     {"RotatedScaleDenormal",
