@@ -1,8 +1,9 @@
 // Files and the folder lock on Windows, through the wide-character (W) functions.
+#include "files.h"
+
 #include <string>
 
 #include "backend.h"
-#include "files.h"
 #include "folder_lock.h"
 #include "win32.h"
 // The Windows headers name a function of their own so; this file defines the kit's.
@@ -45,11 +46,10 @@ DWORD WriteAll(HANDLE file, const unsigned char* bytes, std::size_t size) {
   return ERROR_SUCCESS;
 }
 
-// Whether an error says the disk, or the player's share of it, is full: a new file cannot grow
+// Whether an error says the disk is full: a new file cannot grow
 // there, while the old file's bytes can still be written over where they lie.
 bool DiskFull(DWORD error) {
-  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
-         error == ERROR_DISK_QUOTA_EXCEEDED;
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
 }
 
 // The bytes over the old file's in one write, the file cut to their length and flushed to the
