@@ -57,6 +57,9 @@ export DISPLAY
 unset WAYLAND_DISPLAY
 # Every real-window case can run here, so none may skip itself.
 export QUILLMOSS_WINDOW_TESTS=required
+# The save tests make a small file system of their own and fill it up: as root (CI), or in a user
+# namespace of their own elsewhere; neither may be missing here.
+export QUILLMOSS_FULL_DISK_TESTS=required
 echo "test.sh: real-window tests on Xvfb display $DISPLAY"
 
 status=0

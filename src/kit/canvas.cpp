@@ -461,10 +461,15 @@ Rect RotatedArea(const Canvas& canvas, const Image& image, double cx, double cy,
   const double s = std::sin(angle);
   const double halfWidth = image.width * scale / 2;
   const double halfHeight = image.height * scale / 2;
-  const double extentX = std::abs(halfWidth * c) + std::abs(halfHeight * s);
-  const double extentY = std::abs(halfWidth * s) + std::abs(halfHeight * c);
+  // A half side too large for a double is infinite; times a sine or cosine of 0 it still adds
+  // nothing (where the product would be NaN).
+  const auto along = [](double half, double factor) {
+    return factor == 0 ? 0.0 : std::abs(half * factor);
+  };
+  const double extentX = along(halfWidth, c) + along(halfHeight, s);
+  const double extentY = along(halfWidth, s) + along(halfHeight, c);
   const auto toPixel = [](double v, int limit) {
-    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    return !(v > 0) ? 0 : v < limit ? static_cast<int>(v) : limit;
   };
   return {toPixel(std::floor(cx - extentX) - 1, canvas.width),
           toPixel(std::floor(cy - extentY) - 1, canvas.height),
@@ -557,16 +562,16 @@ void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, dou
   }
 }
 
-void DrawGlyph(Canvas& canvas, Blend blend, int x, int y, const std::uint16_t* rows, int width,
-               std::uint32_t colour) {
+void DrawGlyph(Canvas& canvas, Blend blend, long long x, long long y, const std::uint16_t* rows,
+               int width, std::uint32_t colour) {
   const Ink ink = InkOf(blend, colour, 255);
   const Span drawable = Drawable(canvas);
   for (int r = 0; r < 16; ++r) {
-    const int py = y + r;
+    const long long py = y + r;
     if (py < drawable.y1 || py >= drawable.y2) continue;
     std::uint32_t* row = &canvas.pixels[static_cast<std::size_t>(py) * canvas.pitch];
     for (int column = 0; column < width; ++column) {
-      const int px = x + column;
+      const long long px = x + column;
       if (px < drawable.x1 || px >= drawable.x2) continue;
       if (rows[r] >> (width - 1 - column) & 1) Put(row[px], ink);
     }

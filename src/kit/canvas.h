@@ -11,7 +11,9 @@ namespace kit {
 struct Rect {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool Empty() const { return x1 >= x2 || y1 >= y2; }
-  long long Area() const { return Empty() ? 0 : static_cast<long long>(x2 - x1) * (y2 - y1); }
+  long long Area() const {
+    return Empty() ? 0 : (static_cast<long long>(x2) - x1) * (static_cast<long long>(y2) - y1);
+  }
   bool operator==(const Rect&) const = default;
 };
 
@@ -68,9 +70,10 @@ void RotateImage(Canvas& canvas, Blend blend, const Image& image, double cx, dou
 // The pixels RotateImage may touch with the same arguments (before the clip); empty when none.
 Rect RotatedArea(const Canvas& canvas, const Image& image, double cx, double cy, double scale,
                  double angle);
-// One glyph: `rows` holds 16 rows, the leftmost pixel in bit (width - 1).
-void DrawGlyph(Canvas& canvas, Blend blend, int x, int y, const std::uint16_t* rows, int width,
-               std::uint32_t colour);
+// One glyph: `rows` holds 16 rows, the leftmost pixel in bit (width - 1). Its place may lie past
+// an int's ends, as the later glyphs of a text that starts near them do.
+void DrawGlyph(Canvas& canvas, Blend blend, long long x, long long y, const std::uint16_t* rows,
+               int width, std::uint32_t colour);
 
 // The alpha of an image without an alpha channel: its pure black is left out.
 inline std::uint32_t KeyBlack(std::uint32_t rgb) {

@@ -30,9 +30,9 @@ void ForgetImages();
 const Font& TheFont();
 
 // The text's glyphs one after another from (x, y), each handed to `glyph` with its left edge;
-// gives the x after the last.
+// gives the x after the last. A text that starts near an int's end runs on past it.
 template <typename Visit>
-int LayOutText(int x, std::string_view text, Visit&& glyph) {
+long long LayOutText(long long x, std::string_view text, Visit&& glyph) {
   const Font& font = TheFont();
   for (std::uint32_t codepoint : DecodeCp932(std::string(text).c_str())) {
     const Glyph* found = FindGlyph(font, codepoint);

@@ -1,5 +1,7 @@
 // The frame: draws noted in a list, resolved onto the canvas only where they change it, and the
 // flip that hands the changed regions to the backend.
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -63,8 +65,10 @@ void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
       break;
     case OpKind::kStretch:
       if (const Image* image = core::FindImage(op.image)) {
-        StretchImage(canvas, blend,
-                     core::SizedImage(op.image, *image, op.x2 - op.x1, op.y2 - op.y1), op.x1, op.y1,
+        // Far-off corners do not fit an int's difference.
+        const long long width = static_cast<long long>(op.x2) - op.x1;
+        const long long height = static_cast<long long>(op.y2) - op.y1;
+        StretchImage(canvas, blend, core::SizedImage(op.image, *image, width, height), op.x1, op.y1,
                      op.x2, op.y2, op.transparent != 0);
       }
       break;
@@ -76,7 +80,7 @@ void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
       break;
     case OpKind::kText:
       core::LayOutText(op.x1, std::string_view(list.text).substr(op.x2, op.y2),
-                       [&](int x, const Glyph& glyph) {
+                       [&](long long x, const Glyph& glyph) {
                          DrawGlyph(canvas, blend, x, op.y1, glyph.rows, glyph.width, op.colour);
                        });
       break;
@@ -287,12 +291,15 @@ void DrawText(int x, int y, Colour colour, const char* text) {
   if (text == nullptr) return;
   Frame& state = State();
   const std::string_view characters(text);
-  const int end = core::LayOutText(x, characters, [&](int left, const Glyph& glyph) {
+  const long long end = core::LayOutText(x, characters, [&](long long left, const Glyph& glyph) {
     if (state.mirrorCanvas) {
       DrawGlyph(*state.mirrorCanvas, state.blend, left, y, glyph.rows, glyph.width, colour);
     }
   });
-  Op op = NewOp(state, OpKind::kText, {x, y, end, y + kGlyphHeight});
+  // Its bounds end at an int's end at most: the canvas lies well inside.
+  const auto upTo = [](long long v) { return static_cast<int>(std::min<long long>(v, INT_MAX)); };
+  Op op = NewOp(state, OpKind::kText,
+                {x, y, upTo(end), upTo(static_cast<long long>(y) + kGlyphHeight)});
   op.x1 = x;
   op.y1 = y;
   op.colour = colour;

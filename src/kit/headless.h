@@ -52,7 +52,8 @@ Canvas& MutableScreen();
 int BlendMode();
 // Writes the back buffer as a PNG file.
 bool SaveScreenshot(const char* path);
-// The font file the text draw reads from, for the next first use of text.
+// The font file the text draw reads from, for the next first use of text; nullptr for the one
+// the system gives.
 void UseFontFile(const char* path);
 // How many images are loaded since the last Start.
 int LoadedImages();

@@ -73,7 +73,9 @@ bool OpaqueImage(int handle) {
 
 const Image& SizedImage(int handle, const Image& image, long long width, long long height) {
   Images& state = State();
+  // Each side is bounded before their product is taken: a far-off rectangle's would not fit.
   if ((width == image.width && height == image.height) || width <= 0 || height <= 0 ||
+      width > kMaxResampledArea || height > kMaxResampledArea ||
       width * height < kMinResampledArea || width * height > kMaxResampledArea) {
     return image;
   }

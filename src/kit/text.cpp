@@ -72,7 +72,7 @@ namespace headless {
 
 void UseFontFile(const char* path) {
   Text& state = State();
-  state.fontFile = path;
+  state.fontFile = path != nullptr ? path : system::DefaultFontFile();
   state.fontTried = false;
   state.font = Font{};
   core::ForgetShown();  // texts already shown were drawn in the other font

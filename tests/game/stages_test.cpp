@@ -3,15 +3,25 @@
 
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "harness.h"
@@ -133,6 +143,33 @@ TEST_F(SaveFileTest, AWriteThatCannotBeDoneIsReported) {
   EXPECT_EQ(SaveBytes(), (Bytes{4, 5}));
 }
 
+// A new save that cannot be written or flushed because the disk, or the player's quota, is full
+// goes over the old bytes where they lie, which takes no new block (a failure of any other kind
+// leaves the old file whole, as above). Without an old file there is nothing to write over.
+TEST_F(SaveFileTest, AWriteThatFindsTheDiskFullGoesOverTheOldBytesInPlace) {
+  for (SaveStep step : {SaveStep::kWriteDiskFull, SaveStep::kFlushDiskFull}) {
+    for (const Bytes& before : {Bytes{4, 5}, Bytes{4, 3, 9, 9}}) {
+      WriteSaveBytes(before);
+#ifndef _WIN32
+      struct stat old {};
+      ASSERT_EQ(stat(kSaveFile, &old), 0);
+#endif
+      EXPECT_TRUE(WriteSaveFileFailingAt(3, 2, step)) << static_cast<int>(step);
+      EXPECT_EQ(SaveBytes(), (Bytes{3, 2})) << static_cast<int>(step);
+      EXPECT_FALSE(std::filesystem::exists(kSaveFileDraft)) << static_cast<int>(step);
+#ifndef _WIN32
+      struct stat now {};
+      ASSERT_EQ(stat(kSaveFile, &now), 0);
+      EXPECT_EQ(now.st_ino, old.st_ino) << "the file was replaced";
+#endif
+    }
+    std::filesystem::remove(kSaveFile);
+    EXPECT_FALSE(WriteSaveFileFailingAt(3, 2, step)) << static_cast<int>(step);
+    EXPECT_FALSE(std::filesystem::exists(kSaveFile)) << static_cast<int>(step);
+    EXPECT_FALSE(std::filesystem::exists(kSaveFileDraft)) << static_cast<int>(step);
+  }
+}
+
 #ifndef _WIN32
 // Runs `body` in a child process as a user without privileges (as root the child becomes
 // "nobody"; others are that already) and gives its exit code; 90 when the child cannot drop
@@ -190,6 +227,144 @@ TEST_F(SaveFileTest, TheFilesPermissionsAreKept) {
     EXPECT_EQ(SaveBytes(), (Bytes{3, 4}));
   }
 }
+
+// ---- A full disk ----
+
+constexpr const char* kCannotMount = "cannot mount: ";
+
+// Makes the process root of a user and a mount namespace of its own, where it may make a file
+// system as any user may on most systems.
+bool EnterNamespacesOfItsOwn() {
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  std::ofstream("/proc/self/setgroups") << "deny";
+  std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+  std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  return geteuid() == 0;
+}
+
+// A new file system of 16 KiB (four blocks) made for this process alone and never mounted
+// anywhere: nothing outside it sees it, and it goes when the process does. It becomes the working
+// folder. Empty when it is made, else why not.
+std::string WorkInASmallFileSystem() {
+  int made = fsopen("tmpfs", FSOPEN_CLOEXEC);
+  if (made < 0 && errno == EPERM && geteuid() != 0 && EnterNamespacesOfItsOwn()) {
+    made = fsopen("tmpfs", FSOPEN_CLOEXEC);
+  }
+  if (made < 0) return std::string("fsopen: ") + std::strerror(errno);
+  if (fsconfig(made, FSCONFIG_SET_STRING, "size", "16k", 0) != 0 ||
+      fsconfig(made, FSCONFIG_CMD_CREATE, nullptr, nullptr, 0) != 0) {
+    return std::string("fsconfig: ") + std::strerror(errno);
+  }
+  const int root = fsmount(made, FSMOUNT_CLOEXEC, 0);
+  if (root < 0) return std::string("fsmount: ") + std::strerror(errno);
+  if (fchdir(root) != 0) return std::string("fchdir: ") + std::strerror(errno);
+  return {};
+}
+
+// Fills the working folder's file system to its last block: a file grows until the system says
+// it has no space left, and then a new file cannot take a single byte. Empty once it is so.
+std::string FillTheDisk() {
+  const int filler = open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (filler < 0) return std::string("filler: ") + std::strerror(errno);
+  const char block[4096] = {};
+  while (write(filler, block, sizeof block) > 0) {
+  }
+  const int stopped = errno;
+  close(filler);
+  if (stopped != ENOSPC) return std::string("the filler stopped: ") + std::strerror(stopped);
+  const int probe = open("probe", O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const bool full = probe >= 0 && write(probe, block, 1) < 0 && errno == ENOSPC;
+  if (probe >= 0) close(probe);
+  unlink("probe");
+  return full ? std::string() : "a new file still takes a byte";
+}
+
+// Runs `body` in a child process in a small file system of its own holding save.txt with
+// `saved` (none when not given), filled up; gives what `body` reports, or kCannotMount and why
+// when the system lets no such file system be made here.
+std::string OnAFullDisk(const std::optional<Bytes>& saved,
+                        const std::function<std::string()>& body) {
+  int report[2];
+  if (pipe(report) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    std::string said = WorkInASmallFileSystem();
+    if (!said.empty()) {
+      said = kCannotMount + said;
+    } else {
+      if (saved) WriteSaveBytes(*saved);
+      said = FillTheDisk();
+      if (said.empty()) said = body();
+    }
+    const bool sent = write(report[1], said.data(), said.size()) == ssize_t(said.size());
+    _exit(sent ? 0 : 1);
+  }
+  close(report[1]);
+  std::string said;
+  char piece[256];
+  for (ssize_t got; (got = read(report[0], piece, sizeof piece)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    said.append(piece, std::size_t(got));
+  }
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += " (the child did not end well)";
+  return said;
+}
+
+struct FullDiskCase {
+  const char* what;
+  std::optional<Bytes> saved;
+  const char* after;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class SaveOnAFullDisk : public GameTest, public testing::WithParamInterface<FullDiskCase> {};
+
+// The temporary save can be made (a file takes no block until it holds a byte) but not written:
+// the two bytes go over the old ones where they lie. An old file with no block of its own, or
+// none at all, leaves nothing to write over: the write fails and leaves no trace.
+TEST_P(SaveOnAFullDisk, IsWrittenOverTheOldBytesInPlace) {
+  const std::string said = OnAFullDisk(GetParam().saved, [] {
+    const ino_t before = InodeOf(kSaveFile);
+    const bool written = WriteSaveFile(3, 2);
+    std::ostringstream out;
+    out << "written " << written << ", save ";
+    if (std::filesystem::exists(kSaveFile)) {
+      out << "[";
+      for (unsigned char byte : SaveBytes()) out << " " << int(byte);
+      out << " ], same file " << (InodeOf(kSaveFile) == before);
+    } else {
+      out << "none";
+    }
+    out << ", draft " << std::filesystem::exists(kSaveFileDraft);
+    return out.str();
+  });
+  if (said.rfind(kCannotMount, 0) == 0) {
+    const char* need = std::getenv("QUILLMOSS_FULL_DISK_TESTS");
+    if (need != nullptr && std::string(need) == "required") FAIL() << said;
+    GTEST_SKIP() << said << " (QUILLMOSS_FULL_DISK_TESTS=required makes this a failure)";
+  }
+  EXPECT_EQ(said, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveOnAFullDisk,
+    testing::Values(FullDiskCase{"TwoBytes", Bytes{4, 5},
+                                 "written 1, save [ 3 2 ], same file 1, draft 0"},
+                    FullDiskCase{"FourBytes", Bytes{4, 3, 9, 9},
+                                 "written 1, save [ 3 2 ], same file 1, draft 0"},
+                    FullDiskCase{"EmptyFile", Bytes{}, "written 0, save [ ], same file 1, draft 0"},
+                    FullDiskCase{"NoFile", std::nullopt, "written 0, save none, draft 0"}),
+    [](const testing::TestParamInfo<FullDiskCase>& info) { return info.param.what; });
 
 // Who may write what, and what a save then does. The folder and save.txt belong to another user
 // (the test's); the player is a user without privileges.

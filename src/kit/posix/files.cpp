@@ -25,21 +25,22 @@ void SyncFolder(const char* folder) {
   close(fd);
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
+// 0 once every byte is written, else the error that stopped it.
+int WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(fd, bytes, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
-  return true;
+  return 0;
 }
 
-bool Abandon(int fd, const std::string& draft) {
+void Abandon(int fd, const std::string& draft) {
   if (fd >= 0) close(fd);
   unlink(draft.c_str());
-  return false;
 }
 
 int folderLock = -1;
@@ -75,10 +76,16 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Whether an error says the disk, or the player's share of it, is full: a new file cannot grow
+// there, while the old file's bytes can still be written over where they lie.
+bool DiskFull(int error) {
+  return error == ENOSPC || error == EDQUOT;
+}
+
 // Whether an error says the folder takes no new file (nor renames), while its files may still
 // be written.
 bool NoNewFileHere(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT;
+  return error == EACCES || error == EPERM || error == EROFS || DiskFull(error);
 }
 
 // Where no new file can be made the bytes go over the old ones in one write, then the file is
@@ -94,11 +101,27 @@ bool WriteInPlace(int fd, const unsigned char* bytes, std::size_t size) {
 FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
                                      std::size_t capacity) {
   FileReadResult result;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Opened without waiting (a FIFO's open would wait for a writer for ever) and refused unless
+  // what was opened is a regular file.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     result.status = errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
     result.reason = std::strerror(errno);
     return result;
+  }
+  const auto refuse = [&](const std::string& reason) {
+    close(fd);
+    result.status = FileRead::kUnreadable;
+    result.reason = reason;
+    return result;
+  };
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return refuse(std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) return refuse(std::strerror(EISDIR));
+  if (!S_ISREG(status.st_mode)) return refuse(kNotARegularFile);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return refuse(std::strerror(errno));
   }
   result.status = FileRead::kRead;
   while (result.bytes < capacity) {
@@ -130,16 +153,17 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
     return false;
   }
   const std::string draft = target + kDraftSuffix;
+  // Writes over the old file's bytes instead, when `possible`; closes it either way.
+  const auto inPlace = [&](bool possible) {
+    const bool done = old >= 0 && possible && WriteInPlace(old, bytes, size);
+    if (old >= 0) close(old);
+    return done;
+  };
   const int fd = failAt == ReplaceStep::kCreate
                      ? -1
                      : open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                             kNewFileMode);
-  if (fd < 0) {
-    const bool folderRefuses = failAt != ReplaceStep::kCreate && NoNewFileHere(errno);
-    const bool done = old >= 0 && folderRefuses && WriteInPlace(old, bytes, size);
-    if (old >= 0) close(old);
-    return done;
-  }
+  if (fd < 0) return inPlace(failAt != ReplaceStep::kCreate && NoNewFileHere(errno));
   if (old >= 0) {
     // The new file takes the old one's owner and permissions; only its contents change.
     if (fchown(fd, oldStat.st_uid, oldStat.st_gid) != 0) {
@@ -147,19 +171,26 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
     }
     fchmod(fd, oldStat.st_mode & 07777);
   }
-  const auto abandon = [&](int open) {
-    if (old >= 0) close(old);
-    return Abandon(open, draft);
+  // A new file that cannot be written or flushed is let go, and with it whatever it took of the
+  // disk; on a full disk the old file's own blocks still take the bytes.
+  const auto giveUp = [&](int open, int error) {
+    Abandon(open, draft);
+    return inPlace(DiskFull(error));
   };
-  if (failAt == ReplaceStep::kWrite || !WriteAll(fd, bytes, size)) return abandon(fd);
-  if (failAt == ReplaceStep::kFlush || fsync(fd) != 0) return abandon(fd);
-  if (close(fd) != 0) return abandon(-1);
+  int error = failAt == ReplaceStep::kWrite           ? EIO
+              : failAt == ReplaceStep::kWriteDiskFull ? ENOSPC
+                                                      : WriteAll(fd, bytes, size);
+  if (error != 0) return giveUp(fd, error);
+  error = failAt == ReplaceStep::kFlush           ? EIO
+          : failAt == ReplaceStep::kFlushDiskFull ? ENOSPC
+          : fsync(fd) != 0                        ? errno
+                                                  : 0;
+  if (error != 0) return giveUp(fd, error);
+  if (close(fd) != 0) return giveUp(-1, errno);
   if (failAt == ReplaceStep::kRename || rename(draft.c_str(), target.c_str()) != 0) {
     const bool folderRefuses = failAt != ReplaceStep::kRename && NoNewFileHere(errno);
     unlink(draft.c_str());
-    const bool done = old >= 0 && folderRefuses && WriteInPlace(old, bytes, size);
-    if (old >= 0) close(old);
-    return done;
+    return inPlace(folderRefuses);
   }
   if (old >= 0) close(old);
   SyncFolder(FolderOf(target).c_str());

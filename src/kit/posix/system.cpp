@@ -40,14 +40,17 @@ std::string UserDataRoot() {
 namespace {
 
 // The regular file at `path`, opened for reading when it holds at most `limit` bytes (its
-// length in `size`); -1 otherwise.
+// length in `size`); -1 otherwise. Opened without waiting, since a FIFO's open would wait for a
+// writer for ever, and told apart by what was opened, not by a look at the path beforehand.
 int OpenWithin(const char* path, std::size_t limit, std::size_t& size) {
   if (path == nullptr) return -1;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat status {};
+  const int flags = ::fcntl(fd, F_GETFL);
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::uint64_t>(status.st_size) > limit) {
+      static_cast<std::uint64_t>(status.st_size) > limit || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return -1;
   }

@@ -3,8 +3,9 @@
 
 #include <string>
 
+#include "backend.h"
+#include "files.h"
 #include "folder_lock.h"
-#include "system.h"
 #include "win32.h"
 // The Windows headers name a function of their own so; this file defines the kit's.
 #undef ReplaceFile
@@ -33,15 +34,34 @@ std::string Reason(DWORD error) {
   return message.empty() ? "error " + std::to_string(error) : win32::Narrow(message);
 }
 
-bool WriteAll(HANDLE file, const unsigned char* bytes, std::size_t size) {
+// ERROR_SUCCESS once every byte is written, else the error that stopped it.
+DWORD WriteAll(HANDLE file, const unsigned char* bytes, std::size_t size) {
   while (size > 0) {
     DWORD written = 0;
     const DWORD chunk = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
-    if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) return false;
+    if (!WriteFile(file, bytes, chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
     bytes += written;
     size -= written;
   }
-  return true;
+  return ERROR_SUCCESS;
+}
+
+// Whether an error says the disk is full: a new file cannot grow
+// there, while the old file's bytes can still be written over where they lie.
+bool DiskFull(DWORD error) {
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
+// The bytes over the old file's in one write, the file cut to their length and flushed to the
+// disk: no new file, and no new cluster when the old file had as many bytes.
+bool WriteInPlace(const std::wstring& target, const unsigned char* bytes, std::size_t size) {
+  const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool done = GetFileType(file) == FILE_TYPE_DISK && WriteAll(file, bytes, size) == 0 &&
+                    SetEndOfFile(file) && FlushFileBuffers(file);
+  return CloseHandle(file) && done;
 }
 
 // The file a path names at the end of any symbolic links (or the path itself when it names no
@@ -69,10 +89,9 @@ std::wstring FinalPath(const std::wstring& path) {
   return final;
 }
 
-bool Abandon(HANDLE file, const std::wstring& draft) {
+void Abandon(HANDLE file, const std::wstring& draft) {
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   DeleteFileW(draft.c_str());
-  return false;
 }
 
 }  // namespace
@@ -94,6 +113,18 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
                         : FileRead::kUnreadable;
     result.reason = Reason(error);
     return result;
+  }
+  const auto refuse = [&](const std::string& reason) {
+    CloseHandle(file);
+    result.status = FileRead::kUnreadable;
+    result.reason = reason;
+    return result;
+  };
+  // Only a file on a disk is read: not a folder (which a system may let open), a pipe or a device.
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return refuse(kNotARegularFile);
   }
   result.status = FileRead::kRead;
   while (result.bytes < capacity) {
@@ -126,20 +157,36 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
   if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return false;
   }
+  // A new file that cannot be made, written or flushed is let go, and with it whatever it took
+  // of the disk; on a full disk the old file's own clusters still take the bytes.
+  const auto giveUp = [&](HANDLE open, DWORD error) {
+    Abandon(open, draft);
+    return exists && DiskFull(error) && WriteInPlace(target, bytes, size);
+  };
   const HANDLE file = failAt == ReplaceStep::kCreate
                           ? INVALID_HANDLE_VALUE
                           : CreateFileW(draft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  if (failAt == ReplaceStep::kWrite || !WriteAll(file, bytes, size)) return Abandon(file, draft);
-  if (failAt == ReplaceStep::kFlush || !FlushFileBuffers(file)) return Abandon(file, draft);
-  if (!CloseHandle(file)) return Abandon(INVALID_HANDLE_VALUE, draft);
+  if (file == INVALID_HANDLE_VALUE) {
+    return giveUp(file, failAt == ReplaceStep::kCreate ? ERROR_WRITE_FAULT : GetLastError());
+  }
+  DWORD error = failAt == ReplaceStep::kWrite           ? ERROR_WRITE_FAULT
+                : failAt == ReplaceStep::kWriteDiskFull ? ERROR_DISK_FULL
+                                                        : WriteAll(file, bytes, size);
+  if (error != ERROR_SUCCESS) return giveUp(file, error);
+  error = failAt == ReplaceStep::kFlush           ? ERROR_WRITE_FAULT
+          : failAt == ReplaceStep::kFlushDiskFull ? ERROR_DISK_FULL
+          : !FlushFileBuffers(file)               ? GetLastError()
+                                                  : ERROR_SUCCESS;
+  if (error != ERROR_SUCCESS) return giveUp(file, error);
+  if (!CloseHandle(file)) return giveUp(INVALID_HANDLE_VALUE, GetLastError());
   // One rename that replaces the old file, returning only once it is on the disk. (ReplaceFileW
   // would keep more of the old file's attributes, but it is not one step everywhere.)
   if (failAt == ReplaceStep::kRename ||
       !MoveFileExW(draft.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Abandon(INVALID_HANDLE_VALUE, draft);
+    Abandon(INVALID_HANDLE_VALUE, draft);
+    return false;
   }
   // The new file keeps what the player set on the old one (hidden, say).
   if (exists) SetFileAttributesW(target.c_str(), attributes);

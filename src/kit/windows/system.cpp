@@ -13,15 +13,19 @@ namespace {
 
 // The file at `path` on a disk, opened for reading when it holds at most `limit` bytes (its
 // length in `size`); INVALID_HANDLE_VALUE otherwise. A folder cannot be opened without
-// FILE_FLAG_BACKUP_SEMANTICS, so it fails here.
+// FILE_FLAG_BACKUP_SEMANTICS, and one that a system lets open all the same is refused, as are
+// pipes and devices, by what was opened.
 HANDLE OpenWithin(const char* path, std::size_t limit, std::size_t& size) {
   const std::wstring wide = win32::Widen(path);
   if (wide.empty()) return INVALID_HANDLE_VALUE;
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
+  BY_HANDLE_FILE_INFORMATION information{};
   LARGE_INTEGER length{};
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &length) || length.QuadPart < 0 ||
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      !GetFileSizeEx(file, &length) || length.QuadPart < 0 ||
       static_cast<unsigned long long>(length.QuadPart) > limit) {
     CloseHandle(file);
     return INVALID_HANDLE_VALUE;
