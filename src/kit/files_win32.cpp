@@ -7,6 +7,9 @@
 #include "win32.h"
 // The Windows headers name a function of their own so; this file defines the kit's.
 #undef ReplaceFile
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
 
 namespace kit {
 namespace {
@@ -66,6 +69,29 @@ std::wstring FinalPath(const std::wstring& path) {
   }
   CloseHandle(file);
   return final;
+}
+
+// Whether an error in making or renaming the draft says the folder takes no new file (nor
+// renames), while its files may still be written. A folder in the draft's place is refused with
+// the same error as a folder that takes no file, and is another matter.
+bool NoNewFileHere(DWORD error, const std::wstring& draft) {
+  const DWORD draftAttributes = GetFileAttributesW(draft.c_str());
+  if (draftAttributes != INVALID_FILE_ATTRIBUTES &&
+      (draftAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_DISK_FULL ||
+         error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_QUOTA_EXCEEDED;
+}
+
+// Where no new file can be made the bytes go over the old ones, then the file is cut to their
+// length and flushed to the disk.
+bool WriteInPlace(const std::wstring& target, const unsigned char* bytes, std::size_t size) {
+  const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteAll(file, bytes, size) && SetEndOfFile(file) && FlushFileBuffers(file);
+  return CloseHandle(file) && written;
 }
 
 bool Abandon(HANDLE file, const std::wstring& draft) {
@@ -134,7 +160,11 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
                           ? INVALID_HANDLE_VALUE
                           : CreateFileW(draft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    const bool folderRefuses =
+        failAt != ReplaceStep::kCreate && NoNewFileHere(GetLastError(), draft);
+    return exists && folderRefuses && WriteInPlace(target, bytes, size);
+  }
   if (failAt == ReplaceStep::kWrite || !WriteAll(file, bytes, size)) return Abandon(file, draft);
   if (failAt == ReplaceStep::kFlush || !FlushFileBuffers(file)) return Abandon(file, draft);
   if (!CloseHandle(file)) return Abandon(INVALID_HANDLE_VALUE, draft);
@@ -143,7 +173,10 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
   if (failAt == ReplaceStep::kRename ||
       !MoveFileExW(draft.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Abandon(INVALID_HANDLE_VALUE, draft);
+    const bool folderRefuses =
+        failAt != ReplaceStep::kRename && NoNewFileHere(GetLastError(), draft);
+    Abandon(INVALID_HANDLE_VALUE, draft);
+    return exists && folderRefuses && WriteInPlace(target, bytes, size);
   }
   // The new file keeps what the player set on the old one (hidden, say).
   if (exists) SetFileAttributesW(target.c_str(), attributes);
