@@ -462,8 +462,8 @@ case $case_name in
     mkdir "$work/elsewhere"
     start game "$work/elsewhere" "$game/quillmoss.exe"
     wait_window "$pid" game
-    expect_save "$game/save.txt" 0301
     wait_for_frame title "$work/linux/title.rgb"
+    expect_save "$game/save.txt" 0301
     # The font too: the erase question's text.
     client_press 600 300 1
     wait_for_frame question "$work/linux/question.rgb"
@@ -485,8 +485,8 @@ case $case_name in
     before=$(ls -A "$game")
     start game "$work" "$game/quillmoss.exe"
     wait_window "$pid" game
-    expect_save "$appdata/Quillmoss/save.txt" 0301
     wait_for_frame title "$work/linux/title.rgb"
+    expect_save "$appdata/Quillmoss/save.txt" 0301
     press_escape_until_exit "$pid" game
     ((status == 0)) || fail "the game ended with status $status on Escape: $(cat "$work/game.err")"
     [[ $(ls -A "$game") == "$before" ]] || fail "the game's folder changed: $(ls -A "$game")"
