@@ -23,7 +23,5 @@ namespace kit {
 
 // What the kit gives a backend: logs a press (dropped when 32 presses wait).
 bool LogPress(int button, int x, int y);
-// What the kit gives its file layer: whether a test has made the file at `path` unreadable.
-bool ReadRefused(const char* path);
 
 }  // namespace kit
