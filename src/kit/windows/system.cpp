@@ -1,10 +1,11 @@
 // The operating system's part of the kit on Windows, through the wide-character (W) functions.
 // A game there runs from the folder it was unpacked into, beside its img folder and its font,
 // wherever it is started from, and keeps its save there when the player may write it.
+#include "system.h"
+
 #include <array>
 #include <new>
 
-#include "system.h"
 #include "win32.h"
 // After the Windows headers as win32.h sets them up.
 #include <objbase.h>
@@ -144,7 +145,7 @@ std::string ProgramFile() {
 std::string UserDataRoot() {
   wchar_t* folder = nullptr;
   std::string root;
-  if (SUCCEEDED(SHGetKnownFolderPath(kLocalAppData, KF_FLAG_CREATE, nullptr, &folder))) {
+  if (SUCCEEDED(SHGetKnownFolderPath(kLocalAppData, 0, nullptr, &folder))) {
     root = win32::Narrow(folder);
   }
   CoTaskMemFree(folder);
