@@ -109,8 +109,20 @@ void CheckIsTheIco(HICON icon, const std::wstring& ico, int size, const std::str
   Check(got.width == size && got.height == size, what + "'s " + std::to_string(size) +
                                                      "-pixel icon is " + std::to_string(got.width) +
                                                      "x" + std::to_string(got.height));
+  std::string difference;
+  for (std::size_t i = 0; i < got.colour.size() && difference.empty(); ++i) {
+    const bool colourDiffers = i >= expected.colour.size() || got.colour[i] != expected.colour[i];
+    const bool maskDiffers = i >= expected.mask.size() || got.mask[i] != expected.mask[i];
+    if (!colourDiffers && !maskDiffers) continue;
+    char text[160];
+    std::snprintf(text, sizeof text, " (pixel %zu: colour %08x mask %08x, the .ico's %08x %08x)", i,
+                  static_cast<unsigned>(got.colour[i]), static_cast<unsigned>(got.mask[i]),
+                  i < expected.colour.size() ? static_cast<unsigned>(expected.colour[i]) : 0u,
+                  i < expected.mask.size() ? static_cast<unsigned>(expected.mask[i]) : 0u);
+    difference = text;
+  }
   Check(got.colour == expected.colour && got.mask == expected.mask,
-        what + "'s " + std::to_string(size) + "-pixel icon is the .ico's");
+        what + "'s " + std::to_string(size) + "-pixel icon is the .ico's" + difference);
 }
 
 int ProgramIcons(const std::wstring& program, const std::wstring& ico) {
