@@ -1,7 +1,8 @@
 // Paints the game's seventeen images (tiles, lettering, buttons, star, room) as PNG files.
 //
 // Usage: imagegen OUTDIR [FONTFILE]   writes OUTDIR/img/*.png and the desktop icon at each
-//                                     size, OUTDIR/packaging/icons/<size>.png
+//                                     size, OUTDIR/packaging/icons/<size>.png, and the Windows
+//                                     program's icon, OUTDIR/packaging/icons/quillmoss.ico
 //
 // Everything here is deterministic: the only "randomness" is a hash of pixel coordinates and a
 // fixed seed, so running the tool twice gives byte-identical files. Lettering is unifont scaled
@@ -13,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -970,6 +973,102 @@ bool Write(const std::filesystem::path& dir, const std::string& name, const Pict
   return true;
 }
 
+// ---- Windows icon -------------------------------------------------------------------------
+
+// The sizes Windows asks a program's icon for: 16 to 48 for title bars, task bars and lists at
+// 100 to 200 %, 64 and 128 for Explorer's larger views (all as 32-bit bitmaps, which every
+// Windows reads), 256 for its largest (as a PNG, which Windows Vista and later read there).
+constexpr int kIcoBitmapSizes[] = {16, 20, 24, 32, 40, 48, 64, 128};
+constexpr int kIcoPngSize = 256;
+
+void PutLittleEndian(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// One icon image as an .ico keeps it: a bitmap header of twice the height, the colour rows
+// bottom-up as blue, green, red, alpha, then the mask rows (1 where the pixel is transparent,
+// for what cannot read alpha), each mask row padded to 32 bits.
+std::vector<unsigned char> IcoBitmap(const kit::Image& image) {
+  const int maskRowBytes = (image.width + 31) / 32 * 4;
+  std::vector<unsigned char> out;
+  PutLittleEndian(out, 40, 4);  // the size of BITMAPINFOHEADER
+  PutLittleEndian(out, static_cast<std::uint32_t>(image.width), 4);
+  PutLittleEndian(out, static_cast<std::uint32_t>(2 * image.height), 4);
+  PutLittleEndian(out, 1, 2);   // planes
+  PutLittleEndian(out, 32, 2);  // bits per pixel
+  PutLittleEndian(out, 0, 4);   // BI_RGB
+  PutLittleEndian(
+      out, static_cast<std::uint32_t>(image.width * image.height * 4 + maskRowBytes * image.height),
+      4);
+  for (int i = 0; i < 4; ++i) PutLittleEndian(out, 0, 4);  // resolution and palette: none
+  for (int y = image.height - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width; ++x) {
+      PutLittleEndian(out, image.argb[static_cast<std::size_t>(y * image.width + x)], 4);
+    }
+  }
+  for (int y = image.height - 1; y >= 0; --y) {
+    std::vector<unsigned char> row(static_cast<std::size_t>(maskRowBytes), 0);
+    for (int x = 0; x < image.width; ++x) {
+      if ((image.argb[static_cast<std::size_t>(y * image.width + x)] >> 24) == 0) {
+        row[static_cast<std::size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+      }
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// The .ico file: its header, one directory entry per image, then the images in that order.
+bool WriteIco(const std::filesystem::path& path,
+              const std::vector<std::pair<int, std::vector<unsigned char>>>& images) {
+  constexpr std::uint32_t kHeaderBytes = 6;
+  constexpr std::uint32_t kEntryBytes = 16;
+  std::vector<unsigned char> out;
+  PutLittleEndian(out, 0, 2);  // reserved
+  PutLittleEndian(out, 1, 2);  // an icon, not a cursor
+  PutLittleEndian(out, static_cast<std::uint32_t>(images.size()), 2);
+  std::uint32_t offset = kHeaderBytes + kEntryBytes * static_cast<std::uint32_t>(images.size());
+  for (const auto& [size, bytes] : images) {
+    const std::uint32_t side = size >= 256 ? 0 : static_cast<std::uint32_t>(size);  // 0 is 256
+    PutLittleEndian(out, side, 1);
+    PutLittleEndian(out, side, 1);
+    PutLittleEndian(out, 0, 1);  // no palette
+    PutLittleEndian(out, 0, 1);  // reserved
+    PutLittleEndian(out, 1, 2);  // planes
+    PutLittleEndian(out, 32, 2);
+    PutLittleEndian(out, static_cast<std::uint32_t>(bytes.size()), 4);
+    PutLittleEndian(out, offset, 4);
+    offset += static_cast<std::uint32_t>(bytes.size());
+  }
+  for (const auto& image : images) out.insert(out.end(), image.second.begin(), image.second.end());
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  file.close();
+  if (!file) {
+    std::fprintf(stderr, "imagegen: cannot write %s\n", path.string().c_str());
+    return false;
+  }
+  std::printf("%s  %zu images\n", path.string().c_str(), images.size());
+  return true;
+}
+
+// The icon at every size Windows asks for; the largest is the PNG written at that size.
+bool WriteWindowsIcon(const std::filesystem::path& icons, const Picture& icon) {
+  std::vector<std::pair<int, std::vector<unsigned char>>> images;
+  for (int size : kIcoBitmapSizes) {
+    images.emplace_back(size, IcoBitmap(ToImage(Shrink(icon, size, size))));
+  }
+  std::ifstream png(icons / (std::to_string(kIcoPngSize) + ".png"), std::ios::binary);
+  std::vector<unsigned char> pngBytes((std::istreambuf_iterator<char>(png)),
+                                      std::istreambuf_iterator<char>());
+  if (!png || pngBytes.empty()) {
+    std::fprintf(stderr, "imagegen: cannot read back the %d-pixel icon\n", kIcoPngSize);
+    return false;
+  }
+  images.emplace_back(kIcoPngSize, std::move(pngBytes));
+  return WriteIco(icons / "quillmoss.ico", images);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1018,5 +1117,6 @@ int main(int argc, char** argv) {
   for (int size : {48, 64, 128, 256}) {
     ok &= Write(icons, std::to_string(size) + ".png", Shrink(icon, size, size));
   }
+  if (ok) ok = WriteWindowsIcon(icons, icon);
   return ok ? 0 : 1;
 }

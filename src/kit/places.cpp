@@ -1,5 +1,5 @@
-// Where an installed game reads its images and keeps its save; the system tells the program's
-// own file and the player's data folder.
+// Where an installed (on Windows, unpacked) game reads its images and keeps its save; the system
+// tells the program's own file, where its data lies and where its save goes.
 #include "places.h"
 
 #include <cstdio>
@@ -14,8 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDataBesideProgram = "../share/quillmoss";
-constexpr const char* kSaveFolderName = "quillmoss";
+// Paths are held in UTF-8 whatever the system, and std::filesystem is told so: on Windows a
+// plain string would be read in the system's code page.
+fs::path FromUtf8(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string ToUtf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 // The data folder images are read from ("" for the working folder), for the whole run.
 std::string& DataFolder() {
@@ -34,13 +42,14 @@ std::string& DataFolder() {
 Places PlacesFor(const std::string& programFile, const std::string& dataRoot) {
   Places places;
   if (programFile.empty()) return places;
-  const fs::path data =
-      (fs::path(programFile).parent_path() / kDataBesideProgram).lexically_normal();
+  fs::path data =
+      (FromUtf8(programFile).parent_path() / system::kDataBesideProgram).lexically_normal();
+  if (!data.has_filename()) data = data.parent_path();  // "folder/." is "folder/" until here
   std::error_code error;
   if (!fs::is_directory(data / "img", error)) return places;
   places.installed = true;
-  places.dataFolder = data.string();
-  if (!dataRoot.empty()) places.saveFolder = (fs::path(dataRoot) / kSaveFolderName).string();
+  places.dataFolder = ToUtf8(data);
+  places.saveFolder = system::SaveFolderFor(places.dataFolder, dataRoot);
   return places;
 }
 
@@ -48,11 +57,12 @@ void EnterPlaces(const Places& places) {
   DataFolder().clear();
   if (!places.installed) return;
   if (places.saveFolder.empty()) {
-    EndWithoutSaveFolder("$XDG_DATA_HOME/quillmoss", "neither XDG_DATA_HOME nor HOME is set");
+    EndWithoutSaveFolder(system::kUnnamedSaveFolder.name, system::kUnnamedSaveFolder.reason);
   }
   std::error_code error;
-  fs::create_directories(places.saveFolder, error);
-  if (!error) fs::current_path(places.saveFolder, error);
+  const fs::path folder = FromUtf8(places.saveFolder);
+  fs::create_directories(folder, error);
+  if (!error) fs::current_path(folder, error);
   if (error) EndWithoutSaveFolder(places.saveFolder, error.message());
   DataFolder() = places.dataFolder;
 }
@@ -62,8 +72,9 @@ void EnterPlaces() {
 }
 
 std::string DataPath(const std::string& path) {
-  if (DataFolder().empty() || fs::path(path).is_absolute()) return path;
-  return (fs::path(DataFolder()) / path).string();
+  const fs::path relative = FromUtf8(path);
+  if (DataFolder().empty() || relative.is_absolute()) return path;
+  return ToUtf8(FromUtf8(DataFolder()) / relative);
 }
 
 }  // namespace kit

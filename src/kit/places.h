@@ -1,5 +1,6 @@
 // Where the game's images and save live: the working folder when it runs from its source
-// tree; once installed, its installation's data folder and the player's own data folder.
+// tree; once installed (on Windows, unpacked), its own data folder and the save folder the
+// system chooses.
 #pragma once
 
 #include <string>
@@ -12,8 +13,9 @@ struct Places {
   std::string saveFolder;  // the working folder the game plays in, with its save.txt
 };
 
-// A program whose folder has ../share/quillmoss/img beside it is installed; its save goes to
-// `dataRoot`/quillmoss. Any other program is not, and keeps to the working folder.
+// A program whose data folder (system::kDataBesideProgram from its own folder) holds img/ is
+// installed, and system::SaveFolderFor says where its save goes. Any other program is not, and
+// keeps to the working folder. Paths in UTF-8.
 Places PlacesFor(const std::string& programFile, const std::string& dataRoot);
 
 // An installed game makes its save folder (with any missing parents), enters it, and from then

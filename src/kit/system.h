@@ -13,9 +13,22 @@ namespace kit::system {
 
 // The running program's own file as an absolute path, or "" when the system cannot tell.
 std::string ProgramFile();
-// The root of the player's own data folders (on Linux $XDG_DATA_HOME, else ~/.local/share),
-// or "" when the system knows of none.
+// The root of the player's own data folders (on Linux $XDG_DATA_HOME, else ~/.local/share; on
+// Windows the local application data folder), or "" when the system knows of none.
 std::string UserDataRoot();
+
+// Where an installed game's data (its img/ folder) lies, relative to the program's own folder:
+// ../share/quillmoss on Linux, the folder itself on Windows, where the game was unpacked.
+extern const char* const kDataBesideProgram;
+// The folder an installed game keeps its save in, given its data folder and the player's data
+// root (paths in UTF-8); "" when it would be under a data root the system does not know.
+std::string SaveFolderFor(const std::string& dataFolder, const std::string& dataRoot);
+// What that save folder is called, and why it is not known, when the data root is not.
+struct UnnamedSaveFolder {
+  const char* name;
+  const char* reason;
+};
+extern const UnnamedSaveFolder kUnnamedSaveFolder;
 
 // The whole of a regular file (path in UTF-8), when it holds at most `limit` bytes; false (and
 // `bytes` untouched) when it is missing, not a regular file, too long or unreadable.

@@ -26,12 +26,13 @@ readonly kFrameWaitSeconds=20
 
 work=$(mktemp -d /tmp/quillmoss-wine-window-XXXXXX)
 started=()      # pids of the programs this case started
+locked=()       # folders this case made take no new file
 escape_down=0   # whether this case holds Escape down on the display
 failed=0
 
 cleanup() {
   if ((escape_down)); then xdotool keyup Escape 2>/dev/null; fi
-  local pid tries
+  local pid tries folder
   for pid in "${started[@]}"; do
     kill -0 "$pid" 2>/dev/null || continue
     kill "$pid" 2>/dev/null
@@ -39,6 +40,10 @@ cleanup() {
     while kill -0 "$pid" 2>/dev/null && ((tries-- > 0)); do sleep 0.1; done
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+  done
+  for folder in "${locked[@]}"; do
+    chattr -i "$folder" 2>/dev/null
+    chmod u+w "$folder"
   done
   if ((failed)); then
     echo "left for inspection: $work" >&2
@@ -180,9 +185,48 @@ wait_wakeups() {
   fail "the probe $2 woke $count times in its last second, not $3 to $4"
 }
 
-# save_bytes: save.txt of the game's folder in hex.
+# save_bytes [FILE]: the save (save.txt of the game's folder unless FILE) in hex.
 save_bytes() {
-  od -An -tx1 "$work/game/save.txt" 2>/dev/null | tr -d ' \n'
+  od -An -tx1 "${1:-$work/game/save.txt}" 2>/dev/null | tr -d ' \n'
+}
+
+# expect_save FILE BYTES: FILE holds BYTES (hex).
+expect_save() {
+  [[ $(save_bytes "$1") == "$2" ]] || fail "$1 holds '$(save_bytes "$1")', not $2"
+}
+
+# render_reference_frames: the frames the Linux build shows, in $work/linux.
+render_reference_frames() {
+  "$reference_frames" "$img_dir" "$work/linux" >"$work/reference.log" 2>&1 ||
+    fail "the Linux build could not render the reference frames: $(cat "$work/reference.log")"
+}
+
+# unpack_game FOLDER: the zip unpacked as a player has it, into FOLDER (made).
+unpack_game() {
+  mkdir -p "$1"
+  (cd "$1" && cmake -E env LC_ALL=C.UTF-8 cmake -E tar xf "$game_zip") ||
+    fail "cannot unpack $game_zip into $1"
+}
+
+# lock_folder FOLDER: FOLDER takes no new file from now on, its files keep their permissions:
+# its write permission goes, or for root (whom that does not stop) it is made immutable. Exits
+# 77 when neither can be had here.
+lock_folder() {
+  locked+=("$1")
+  chmod a-w "$1"
+  touch "$1/.probe" 2>/dev/null || return 0
+  rm -f "$1/.probe"
+  chattr +i "$1" 2>/dev/null && ! touch "$1/.probe" 2>/dev/null && return 0
+  echo "SKIPPED: cannot make a folder that takes no new file here (root without the immutable attribute)"
+  exit 77
+}
+
+# local_app_data: the Unix path of the Wine session's %LOCALAPPDATA%.
+local_app_data() {
+  local windows
+  windows=$("$wine_run" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+  [[ $windows == ?:\\* ]] || fail "Wine names no local application data folder: '$windows'"
+  "$wine_run" winepath -u "$windows" 2>/dev/null | tr -d '\r' | sed 's:/*$::'
 }
 
 # press_escape_until_exit PID NAME: holds Escape (the pointer inside the window gives it the
@@ -221,11 +265,7 @@ case $case_name in
     diff -r "$img_dir" "$work/game/img" >/dev/null || fail "the zip's img/ is not the game's img/"
     start game "$work/game" "$work/game/quillmoss.exe"
     wait_window "$pid" game
-    # The window opens before start-up writes the save: wait (bounded) for it to be written.
-    for ((tries = 50; tries > 0; tries--)); do
-      [[ $(save_bytes) == 0301 ]] && break
-      sleep 0.1
-    done
+    # The window shows with the first frame, once start-up has written the save.
     [[ $(save_bytes) == 0301 ]] || fail "save.txt does not hold 03 01 at the title: $(save_bytes)"
 
     wait_for_frame title "$work/linux/title.rgb"
@@ -391,6 +431,97 @@ case $case_name in
     wait_wakeups "$pid" "brought to the front" 20 1000
     press_escape_until_exit "$pid" probe
     ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  WindowShowsOnlyWithItsFirstFrame)
+    # The window stays hidden until there is a picture to put in it; the picture comes whether
+    # or not Windows brings the window to the front, as the kit does not wait for that first.
+    mkfifo "$work/go"
+    (cd "$work" && exec "$wine_run" "$probe" wait <"$work/go" >"$work/probe.out" \
+      2>"$work/probe.err") &
+    pid=$!
+    started+=("$pid")
+    exec 4>"$work/go"
+    wait_line "$work/probe.out" started
+    shown=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Quillmoss$' 2>/dev/null)
+    [[ -z $shown ]] || fail "the window is on the screen before its first frame was drawn"
+    echo go >&4
+    exec 4>&-
+    wait_window "$pid" probe
+    wait_probe_picture "$work/shot.rgb" "the window"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  GameStartedFromAnotherFolderFindsItsFilesAndSavesBesideItself)
+    # As from a shortcut without a start folder, or a command prompt in another folder; the
+    # game's folder is named in more than ASCII.
+    render_reference_frames
+    unpack_game "$work/遊び場"
+    game=$work/遊び場/Quillmoss
+    mkdir "$work/elsewhere"
+    start game "$work/elsewhere" "$game/quillmoss.exe"
+    wait_window "$pid" game
+    wait_for_frame title "$work/linux/title.rgb"
+    expect_save "$game/save.txt" 0301
+    # The font too: the erase question's text.
+    client_press 600 300 1
+    wait_for_frame question "$work/linux/question.rgb"
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on Escape"
+    [[ -z $(ls -A "$work/elsewhere") ]] ||
+      fail "the game wrote into the folder it was started from: $(ls -A "$work/elsewhere")"
+    ;;
+
+  GameInAFolderThePlayerCannotWriteSavesInLocalAppData)
+    # A copy the player may not write, as under Program Files: the save goes to the player's
+    # own folder, made on first use, and the images still come from beside the program.
+    render_reference_frames
+    appdata=$(local_app_data)
+    rm -rf "$appdata/Quillmoss"
+    unpack_game "$work/Program Files"
+    game=$work/Program\ Files/Quillmoss
+    lock_folder "$game"
+    before=$(ls -A "$game")
+    start game "$work" "$game/quillmoss.exe"
+    wait_window "$pid" game
+    wait_for_frame title "$work/linux/title.rgb"
+    expect_save "$appdata/Quillmoss/save.txt" 0301
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on Escape: $(cat "$work/game.err")"
+    [[ $(ls -A "$game") == "$before" ]] || fail "the game's folder changed: $(ls -A "$game")"
+    # A save the player may write there is the game's, even in a folder that takes no new file:
+    # the game plays beside it, and erasing it (the question's "yes") writes it in place.
+    rm -rf "$appdata/Quillmoss"
+    chattr -i "$game" 2>/dev/null
+    chmod u+w "$game"
+    printf '\004\002' >"$game/save.txt"
+    lock_folder "$game"
+    start kept "$work" "$game/quillmoss.exe"
+    wait_window "$pid" kept
+    wait_for_frame title "$work/linux/title.rgb"
+    expect_save "$game/save.txt" 0402
+    client_press 600 300 1
+    wait_for_frame question "$work/linux/question.rgb"
+    client_press 296 418 1
+    wait_for_frame title "$work/linux/title.rgb"
+    expect_save "$game/save.txt" 0301
+    press_escape_until_exit "$pid" kept
+    ((status == 0)) || fail "the game ended with status $status on Escape: $(cat "$work/kept.err")"
+    [[ ! -e $appdata/Quillmoss ]] || fail "the game made $appdata/Quillmoss though its save is beside it"
+    [[ $(ls -A "$game" | grep -vx save.txt) == "$before" ]] ||
+      fail "the game's folder holds more than its save: $(ls -A "$game")"
+    ;;
+
+  WindowCarriesTheProgramsIcon)
+    # The probe carries the program's resources and opens the kit's window.
+    icon_probe=$(dirname "$probe")/icon_probe.exe
+    icon=$(readlink -f "$img_dir/../packaging/icons/quillmoss.ico")
+    (cd "$(dirname "$icon")" && "$wine_run" "$icon_probe" window quillmoss.ico \
+      >"$work/icon.out" 2>"$work/icon.err")
+    status=$?
+    cat "$work/icon.out"
+    ((status == 0)) || fail "the window does not carry the program's icon: $(grep FAIL "$work/icon.out") $(cat "$work/icon.err")"
     ;;
 
   *)

@@ -37,6 +37,16 @@ std::string UserDataRoot() {
   return std::string(home) + "/.local/share";
 }
 
+const char* const kDataBesideProgram = "../share/quillmoss";
+
+// The installation is the administrator's: the player's progress goes to the player's folder.
+std::string SaveFolderFor(const std::string&, const std::string& dataRoot) {
+  return dataRoot.empty() ? std::string() : dataRoot + "/quillmoss";
+}
+
+const UnnamedSaveFolder kUnnamedSaveFolder = {"$XDG_DATA_HOME/quillmoss",
+                                              "neither XDG_DATA_HOME nor HOME is set"};
+
 namespace {
 
 // The regular file at `path`, opened for reading when it holds at most `limit` bytes (its

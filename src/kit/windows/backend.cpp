@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const wchar_t* kClassName = L"QuillmossWindow";
 constexpr const wchar_t* kCaption = L"Quillmoss";
+// The icon's number in the program's resources (packaging/windows/quillmoss.rc).
+constexpr int kIconResource = 1;
 constexpr int kFallbackRefreshRate = 60;
 // A caption, a system menu and a minimise box; no sizing border and no maximise box.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -40,7 +42,8 @@ struct Window {
   bool coarseTimer =
       false;  // timeBeginPeriod was asked for, as the high-resolution timer is missing
   bool quit = false;
-  bool active = false;  // focused and not minimised
+  bool onScreen = false;  // shown at last, with the first frame in it
+  bool active = false;    // focused and not minimised
   bool escape = false;
   int width = 0;
   int height = 0;
@@ -159,6 +162,17 @@ void UpdateActive(HWND window) {
   if (state.active && !before) state.nextFrame = Clock::now();
 }
 
+// The window shows once it has a frame to show, so that it never stands empty while the game
+// starts; it is painted at once, and the system decides whether it comes to the front.
+void ShowWithFirstFrame() {
+  Window& state = State();
+  state.onScreen = true;
+  ShowWindow(state.window, SW_SHOWNORMAL);
+  SetForegroundWindow(state.window);
+  UpdateWindow(state.window);
+  UpdateActive(state.window);
+}
+
 void LogPressAt(int button, LPARAM position) {
   const int scale = State().scale;
   // The client area's coordinates as signed 16-bit values, then back to game pixels.
@@ -272,7 +286,13 @@ int Open(int width, int height) {
   windowClass.lpfnWndProc = WindowProcedure;
   windowClass.hInstance = state.instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hIcon = LoadIconW(state.instance, MAKEINTRESOURCEW(1));
+  // The program's icon, at the sizes the title bar and the task bar ask for.
+  windowClass.hIcon = static_cast<HICON>(LoadImageW(state.instance, MAKEINTRESOURCEW(kIconResource),
+                                                    IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                    GetSystemMetrics(SM_CYICON), LR_SHARED));
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageW(state.instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.lpszClassName = kClassName;
   if (RegisterClassExW(&windowClass) == 0) return Fail("cannot register the window class");
   if (!CreatePacingTimer()) return Fail("cannot create a timer to pace the frames");
@@ -295,10 +315,7 @@ int Open(int width, int height) {
 
   state.period =
       std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / monitor.refreshRate;
-  ShowWindow(state.window, SW_SHOWNORMAL);
-  SetForegroundWindow(state.window);
-  UpdateWindow(state.window);
-  UpdateActive(state.window);
+  // The window stays hidden until Present has a frame for it.
   state.nextFrame = Clock::now() + state.period;
   return 0;
 }
@@ -333,8 +350,9 @@ int Pump() {
     DispatchMessageW(&message);
   }
   // In the background the whole game stands still: wait here, without spinning, for the window
-  // to come back or to be closed.
-  while (!state.active && !state.quit) {
+  // to come back or to be closed. Before its first frame it is not on screen, so not active,
+  // and nothing is waited for.
+  while (state.onScreen && !state.active && !state.quit) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got <= 0) {
       state.quit = true;  // WM_QUIT, or a queue that cannot be read: waiting more cannot help
@@ -359,8 +377,9 @@ void Present(const Canvas& canvas, const Rect*, int count) {
   if (count > 0 || state.shown.empty()) {
     state.shown = canvas.pixels;
     state.shownPitch = canvas.pitch;
-    const HDC dc = GetDC(state.window);
-    if (dc != nullptr) {
+    if (!state.onScreen) {
+      ShowWithFirstFrame();
+    } else if (const HDC dc = GetDC(state.window); dc != nullptr) {
       Paint(dc);
       ReleaseDC(state.window, dc);
     }

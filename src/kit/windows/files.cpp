@@ -9,6 +9,9 @@
 #include "win32.h"
 // The Windows headers name a function of their own so; this file defines the kit's.
 #undef ReplaceFile
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
 
 namespace kit {
 namespace {
@@ -87,6 +90,18 @@ std::wstring FinalPath(const std::wstring& path) {
   }
   CloseHandle(file);
   return final;
+}
+
+// Whether an error in making or renaming the draft says the folder takes no new file (nor
+// renames), while its files may still be written. A folder in the draft's place is refused with
+// the same error as a folder that takes no file, and is another matter.
+bool NoNewFileHere(DWORD error, const std::wstring& draft) {
+  const DWORD draftAttributes = GetFileAttributesW(draft.c_str());
+  if (draftAttributes != INVALID_FILE_ATTRIBUTES &&
+      (draftAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || DiskFull(error);
 }
 
 void Abandon(HANDLE file, const std::wstring& draft) {
@@ -168,7 +183,9 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
                           : CreateFileW(draft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return giveUp(file, failAt == ReplaceStep::kCreate ? ERROR_WRITE_FAULT : GetLastError());
+    const DWORD error = GetLastError();
+    const bool folderRefuses = failAt != ReplaceStep::kCreate && NoNewFileHere(error, draft);
+    return exists && folderRefuses && WriteInPlace(target, bytes, size);
   }
   DWORD error = failAt == ReplaceStep::kWrite           ? ERROR_WRITE_FAULT
                 : failAt == ReplaceStep::kWriteDiskFull ? ERROR_DISK_FULL
@@ -185,8 +202,10 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
   if (failAt == ReplaceStep::kRename ||
       !MoveFileExW(draft.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const bool folderRefuses =
+        failAt != ReplaceStep::kRename && NoNewFileHere(GetLastError(), draft);
     Abandon(INVALID_HANDLE_VALUE, draft);
-    return false;
+    return exists && folderRefuses && WriteInPlace(target, bytes, size);
   }
   // The new file keeps what the player set on the old one (hidden, say).
   if (exists) SetFileAttributesW(target.c_str(), attributes);

@@ -1,11 +1,15 @@
 // The operating system's part of the kit on Windows, through the wide-character (W) functions.
 // A game there runs from the folder it was unpacked into, beside its img folder and its font,
-// so it knows of no installation and no data folder of the player's.
+// wherever it is started from, and keeps its save there when the player may write it.
+#include "system.h"
+
 #include <array>
 #include <new>
 
-#include "system.h"
 #include "win32.h"
+// After the Windows headers as win32.h sets them up.
+#include <objbase.h>
+#include <shlobj.h>
 
 namespace kit::system {
 
@@ -89,27 +93,89 @@ bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
   return ok;
 }
 
-// Not told: a game there runs from the folder it was unpacked into and is never installed.
-std::string ProgramFile() {
-  return {};
-}
+namespace {
 
-std::string UserDataRoot() {
-  return {};
-}
-
-// The font travels with the program: it lies beside the .exe, wherever that was unpacked.
-std::string DefaultFontFile() {
+// The program's own file, or "" when the system cannot tell.
+std::wstring ProgramPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return "unifont_jp.hex";
+    if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      break;
+      return path;
     }
     path.resize(path.size() * 2);
   }
+}
+
+// {F1B32785-6FBA-4FCF-9D55-7B8E7F157091}, the local application data folder.
+constexpr KNOWNFOLDERID kLocalAppData = {
+    0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
+
+// Whether a new file can be made in the folder: one is made there and goes again at once.
+bool TakesNewFiles(const std::wstring& folder) {
+  const std::wstring probe =
+      folder + L"\\quillmoss-" + std::to_wstring(GetCurrentProcessId()) + L".probe";
+  const HANDLE file = CreateFileW(
+      probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// The game's save, as the game names it: a folder holding one the player may write is where the
+// game plays, even when no new file can be made there.
+constexpr const wchar_t* kSaveFile = L"save.txt";
+
+// Whether the file exists and may be written.
+bool Writable(const std::wstring& file) {
+  const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return disk;
+}
+
+}  // namespace
+
+std::string ProgramFile() {
+  return win32::Narrow(ProgramPath());
+}
+
+std::string UserDataRoot() {
+  wchar_t* folder = nullptr;
+  std::string root;
+  if (SUCCEEDED(SHGetKnownFolderPath(kLocalAppData, 0, nullptr, &folder))) {
+    root = win32::Narrow(folder);
+  }
+  CoTaskMemFree(folder);
+  return root;
+}
+
+const char* const kDataBesideProgram = ".";
+
+// The unpacked game keeps its save beside itself, where the player may write it (the folder
+// takes a new file, or the save there may be written over); a copy the player may not write
+// (under Program Files) keeps it in the player's own folder.
+std::string SaveFolderFor(const std::string& dataFolder, const std::string& dataRoot) {
+  const std::wstring folder = win32::Widen(dataFolder.c_str());
+  if (!folder.empty() && (TakesNewFiles(folder) || Writable(folder + L"\\" + kSaveFile))) {
+    return dataFolder;
+  }
+  return dataRoot.empty() ? std::string() : dataRoot + "\\Quillmoss";
+}
+
+const UnnamedSaveFolder kUnnamedSaveFolder = {"%LOCALAPPDATA%\\Quillmoss",
+                                              "Windows names no local application data folder"};
+
+// The font travels with the program: it lies beside the .exe, wherever that was unpacked.
+std::string DefaultFontFile() {
+  std::wstring path = ProgramPath();
+  if (path.empty()) return "unifont_jp.hex";
   const std::size_t slash = path.find_last_of(L"\\/");
   path.resize(slash == std::wstring::npos ? 0 : slash + 1);
   return win32::Narrow(path + L"unifont_jp.hex");
