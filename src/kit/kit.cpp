@@ -71,6 +71,8 @@ struct KitState {
   std::vector<Resampled> resampled;
   std::uint64_t drawsResampled = 0;
   ClickLog clicks;
+  bool clickFromKeys = false;  // the press ReadClick took last was logged by PressFromKeys
+  KeyLog keys;
   Random random;
   bool seeded = false;
   std::uint64_t seed = 0;
@@ -338,25 +340,7 @@ void Resolve() {
 
 }  // namespace
 
-// ---- Click log and random generator -------------------------------------------------
-
-bool ClickLog::Push(int button, int x, int y) {
-  if (count_ == kCapacity) return false;
-  entries_[(head_ + count_) % kCapacity] = {button, x, y};
-  ++count_;
-  return true;
-}
-
-bool ClickLog::Pop(int& button, int& x, int& y) {
-  if (count_ == 0) return false;
-  const Entry& entry = entries_[head_];
-  button = entry.button;
-  x = entry.x;
-  y = entry.y;
-  head_ = (head_ + 1) % kCapacity;
-  --count_;
-  return true;
-}
+// ---- Random generator ---------------------------------------------------------------
 
 void Random::Seed(std::uint64_t seed) {
   for (auto& word : state_) {
@@ -402,7 +386,26 @@ bool ReadRefused(const char* path) {
 }
 
 bool LogPress(int button, int x, int y) {
-  return State().clicks.Push(button, x, y);
+  return State().clicks.Push({button, x, y, false});
+}
+
+bool LogKey(int key, bool shift, bool repeat) {
+  switch (key) {
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyTab:
+      break;
+    case kKeyEnter:
+    case kKeySpace:
+      // One press of Enter or Space is one click, however long it is held.
+      if (repeat) return false;
+      break;
+    default:
+      return false;
+  }
+  return State().keys.Push({key, shift});
 }
 
 // ---- What the platform gives the game ----------------------------------------------
@@ -433,6 +436,8 @@ int Start() {
   state.opaqueImages.clear();
   state.resampled.clear();
   state.clicks.Clear();
+  state.clickFromKeys = false;
+  state.keys.Clear();
   if (state.seeded) {
     state.random.Seed(state.seed);
   } else {
@@ -459,6 +464,8 @@ void End() {
   state.opaqueImages.clear();
   state.resampled.clear();
   state.clicks.Clear();
+  state.clickFromKeys = false;
+  state.keys.Clear();
 }
 
 void SetDrawTarget(int) {}  // the back buffer is the only target
@@ -472,11 +479,30 @@ int KeyHeld(int key) {
 }
 
 int ReadClick(int* button, int* x, int* y) {
-  int b, px, py;
-  if (!State().clicks.Pop(b, px, py)) return -1;
-  *button = b;
-  *x = px;
-  *y = py;
+  KitState& state = State();
+  Click click;
+  state.clickFromKeys = false;
+  if (!state.clicks.Pop(click)) return -1;
+  state.clickFromKeys = click.fromKeys;
+  *button = click.button;
+  *x = click.x;
+  *y = click.y;
+  return 0;
+}
+
+int ClickFromKeys() {
+  return State().clickFromKeys ? 1 : 0;
+}
+
+bool PressFromKeys(int x, int y) {
+  return State().clicks.Push({kButtonLeft, x, y, true});
+}
+
+int ReadKey(int* key, bool* shift) {
+  KeyPress press;
+  if (!State().keys.Pop(press)) return -1;
+  *key = press.key;
+  *shift = press.shift;
   return 0;
 }
 
@@ -519,6 +545,14 @@ int LoadImage(const char* path, int) {
   state.opaqueImages.push_back(opaque);
   state.images.push_back(std::move(image));
   return static_cast<int>(state.images.size()) - 1;
+}
+
+int ImageSize(int image, int* width, int* height) {
+  const Image* found = Find(image);
+  if (found == nullptr) return -1;
+  *width = found->width;
+  *height = found->height;
+  return 0;
 }
 
 void ClearScreen() {
@@ -649,6 +683,12 @@ bool Press(int button, int x, int y) {
 }
 int PendingClicks() {
   return State().clicks.Size();
+}
+bool Type(int key, bool shift, bool repeat) {
+  return LogKey(key, shift, repeat);
+}
+int PendingKeys() {
+  return State().keys.Size();
 }
 
 void SeedRandom(std::uint64_t seed) {
