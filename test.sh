@@ -14,10 +14,7 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 source .ci/packages.sh
 
-need_packages build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev unifont \
-  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick libx11-dev clang \
-  x11-xserver-utils weston libxss-dev libxtst-dev dbus-bin dbus-x11 \
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 valgrind
+need_packages "${game_packages[@]}" "${test_packages[@]}"
 # libFuzzer's runtime, where the distribution packs it apart from clang.
 want_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
@@ -70,8 +67,9 @@ ctest --preset release -L window --timeout 300 --no-tests=error || status=1
 # The release build as a player installs it: the desktop entry and AppStream metadata through
 # their validators, the files of an install and of the Debian package, lintian on the package,
 # and the installed game in a real window on the Xvfb display above (label install).
-need_packages lintian appstream desktop-file-utils dpkg-dev man-db
-ctest --preset release -L install --timeout 300 --no-tests=error || status=1
+# Run in the C locale, as on a bare system or over SSH without a locale: file names such as
+# img/修練.png must go into the install and the package whatever the locale.
+LC_ALL=C ctest --preset release -L install --timeout 300 --no-tests=error || status=1
 
 # ---- Windows ------------------------------------------------------------------------------------
 # The Windows program's tests run under Wine, in a prefix made for them and removed after.

@@ -6,6 +6,18 @@
 
 packages_updated=0
 
+# What run.sh needs to build the game (the `game` preset) and start it, and to make its Debian
+# package: the compiler, CMake, SDL2, libpng, X11, the bitmap font its texts are drawn in, and
+# CPack's `file` and `dpkg-shlibdeps`.
+game_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libx11-dev
+  unifont file dpkg-dev)
+# What test.sh needs besides: the test libraries and the tools of every test it runs (real
+# windows, Wayland, Wine and the Windows cross-build, the installation's validators).
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick
+  clang x11-xserver-utils weston libxss-dev libxtst-dev dbus-bin dbus-x11
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 valgrind
+  lintian appstream desktop-file-utils man-db)
+
 # The installed ones among NAME... go to `present`, the others to `missing`.
 sort_packages() {
   present=()

@@ -27,7 +27,5 @@ bool LogPress(int button, int x, int y);
 // whether Shift was held and whether the system repeats it for a held key. False when it is
 // dropped: 32 presses wait, or it repeats Enter or Space, which press once however long held.
 bool LogKey(int key, bool shift, bool repeat);
-// What the kit gives its file layer: whether a test has made the file at `path` unreadable.
-bool ReadRefused(const char* path);
 
 }  // namespace kit

@@ -1,11 +1,13 @@
 // What differs from one operating system to another, one small function each; a new system is
-// a new file of these (system_posix.cpp is Linux's).
+// a folder that defines these (posix/system.cpp and posix/files.cpp are Linux's).
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "files.h"
 
 namespace kit::system {
 
@@ -27,6 +29,10 @@ inline constexpr std::size_t kFilePieceBytes = 64 * 1024;
 using FilePiece = std::function<void(const char* bytes, std::size_t count)>;
 bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
                       const FilePiece& piece);
+
+// Reads up to `capacity` bytes from the start of the file at `path` (UTF-8), as the system gives
+// them (the kit's own ReadFileStart adds what a test refuses).
+FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_t capacity);
 
 // Where the 16-pixel bitmap font is read from when nobody chose another file.
 std::string DefaultFontFile();

@@ -108,18 +108,21 @@ case $case_name in
     ;;
 
   BuildPackage)
-    need cpack dpkg-shlibdeps
-    rm -rf "$kPackageFolder"
-    (cd "$build_dir" && cpack -G DEB -B "$kPackageFolder") >"$work/cpack.log" 2>&1 ||
-      fail "cpack: $(cat "$work/cpack.log")"
-    [[ -f $kPackage ]] || fail "no $kPackage; cpack made: $(ls "$kPackageFolder")"
+    # The README's command, in the locale the test runs in (test.sh runs it in the C locale).
+    need cpack dpkg-shlibdeps file
+    rm -rf "$kPackageFolder" "$build_dir/quillmoss_${version}_amd64.deb"
+    cmake --build "$build_dir" --target deb >"$work/cpack.log" 2>&1 ||
+      fail "the deb target: $(cat "$work/cpack.log")"
+    mkdir -p "$kPackageFolder" && mv "$build_dir/quillmoss_${version}_amd64.deb" "$kPackageFolder" ||
+      fail "no quillmoss_${version}_amd64.deb in $build_dir: $(cat "$work/cpack.log")"
     ;;
 
   PackageHoldsTheGameUnderUsr)
     need dpkg-deb
     [[ -f $kPackage ]] || fail "no package $kPackage (Install.BuildPackage makes it)"
     same_lists "the package's files" \
-      "$(dpkg-deb -c "$kPackage" | awk '$1 !~ /^d/ { print substr($6, 2) }' | LC_ALL=C sort)" \
+      "$(dpkg-deb --fsys-tarfile "$kPackage" | tar -t --quoting-style=literal | grep -v '/$' | cut -c2- |
+        LC_ALL=C sort)" \
       "$(expected_files /usr games)"
     for field in "Package: quillmoss" "Version: $version" "Architecture: amd64" "Section: games"; do
       dpkg-deb -f "$kPackage" "${field%%:*}" | grep -qxF "${field#*: }" ||

@@ -1,9 +1,10 @@
 // Files and the folder lock on Windows, through the wide-character (W) functions.
+#include "files.h"
+
 #include <string>
 
-#include "backend.h"
-#include "files.h"
 #include "folder_lock.h"
+#include "system.h"
 #include "win32.h"
 // The Windows headers name a function of their own so; this file defines the kit's.
 #undef ReplaceFile
@@ -76,7 +77,8 @@ bool Abandon(HANDLE file, const std::wstring& draft) {
 
 }  // namespace
 
-FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_t capacity) {
+FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
+                                     std::size_t capacity) {
   FileReadResult result;
   const std::wstring wide = win32::Widen(path);
   // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS: it is unreadable here.
@@ -91,12 +93,6 @@ FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_
                         ? FileRead::kMissing
                         : FileRead::kUnreadable;
     result.reason = Reason(error);
-    return result;
-  }
-  if (ReadRefused(path)) {
-    CloseHandle(file);
-    result.status = FileRead::kUnreadable;
-    result.reason = Reason(ERROR_ACCESS_DENIED);
     return result;
   }
   result.status = FileRead::kRead;

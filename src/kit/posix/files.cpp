@@ -1,4 +1,6 @@
 // Files and the folder lock on POSIX systems.
+#include "files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,9 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "backend.h"
-#include "files.h"
 #include "folder_lock.h"
+#include "system.h"
 
 namespace kit {
 namespace {
@@ -90,18 +91,13 @@ bool WriteInPlace(int fd, const unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
-FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_t capacity) {
+FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
+                                     std::size_t capacity) {
   FileReadResult result;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     result.status = errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
     result.reason = std::strerror(errno);
-    return result;
-  }
-  if (ReadRefused(path)) {
-    close(fd);
-    result.status = FileRead::kUnreadable;
-    result.reason = std::strerror(EACCES);
     return result;
   }
   result.status = FileRead::kRead;

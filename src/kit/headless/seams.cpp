@@ -1,0 +1,97 @@
+// The seams of the headless kit: random draws a test scripts and file reads it refuses.
+#include "seams.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+
+namespace kit {
+namespace {
+
+struct Seams {
+  std::vector<headless::ScriptedDraw> script;
+  std::size_t scriptNext = 0;
+  bool scripted = false;
+  std::string scriptProblem;
+  std::vector<std::string> unreadable;
+};
+
+Seams& State() {
+  static Seams state;
+  return state;
+}
+
+}  // namespace
+
+namespace seam {
+
+bool ScriptedDraw(int n, int& value) {
+  Seams& state = State();
+  if (!state.scripted) return false;
+  if (state.scriptNext < state.script.size()) {
+    const headless::ScriptedDraw draw = state.script[state.scriptNext++];
+    if (draw.n == n) {
+      value = draw.value;
+      return true;
+    }
+    if (state.scriptProblem.empty()) {
+      state.scriptProblem = "draw " + std::to_string(state.scriptNext) + " asked for 0.." +
+                            std::to_string(n) + ", the script has 0.." + std::to_string(draw.n);
+    }
+    // Kept within what was asked for, so that the run goes on to report the problem.
+    value = std::clamp(draw.value, 0, n < 0 ? 0 : n);
+    return true;
+  }
+  // Past the end of the script the generator takes over, so a loop waiting for a new value
+  // still ends.
+  state.scripted = false;
+  if (state.scriptProblem.empty()) {
+    state.scriptProblem = "a draw 0.." + std::to_string(n) + " after the script's " +
+                          std::to_string(state.script.size()) + " draws";
+  }
+  return false;
+}
+
+bool ReadRefused(const char* path) {
+  for (const std::string& refused : State().unreadable) {
+    if (refused == path) return true;
+  }
+  return false;
+}
+
+void EndRun() {
+  Seams& state = State();
+  state.script.clear();
+  state.scriptNext = 0;
+  state.scripted = false;
+  state.scriptProblem.clear();
+  state.unreadable.clear();
+}
+
+}  // namespace seam
+
+namespace headless {
+
+void ScriptRandom(std::vector<ScriptedDraw> draws) {
+  Seams& state = State();
+  state.script = std::move(draws);
+  state.scriptNext = 0;
+  state.scripted = true;
+  state.scriptProblem.clear();
+}
+int ScriptedDrawsLeft() {
+  const Seams& state = State();
+  return state.scripted ? static_cast<int>(state.script.size() - state.scriptNext) : 0;
+}
+const std::string& ScriptProblem() {
+  return State().scriptProblem;
+}
+
+void RefuseFileReads(const char* path) {
+  State().unreadable.emplace_back(path);
+}
+
+}  // namespace headless
+}  // namespace kit
