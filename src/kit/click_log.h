@@ -40,10 +40,10 @@ struct Click {
 };
 using ClickLog = PressLog<Click>;
 
-struct KeyPress {
+struct TypedKey {
   int key;
   bool shift;
 };
-using KeyLog = PressLog<KeyPress>;
+using KeyLog = PressLog<TypedKey>;
 
 }  // namespace kit

@@ -81,7 +81,7 @@ bool PressFromKeys(int x, int y) {
 }
 
 int ReadKey(int* key, bool* shift) {
-  KeyPress press;
+  TypedKey press;
   if (!State().keys.Pop(press)) return -1;
   *key = press.key;
   *shift = press.shift;
