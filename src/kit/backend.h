@@ -23,5 +23,9 @@ namespace kit {
 
 // What the kit gives a backend: logs a press (dropped when 32 presses wait).
 bool LogPress(int button, int x, int y);
+// What the kit gives a backend: logs a press of a key (a kKey code; others are let go), with
+// whether Shift was held and whether the system repeats it for a held key. False when it is
+// dropped: 32 presses wait, or it repeats Enter or Space, which press once however long held.
+bool LogKey(int key, bool shift, bool repeat);
 
 }  // namespace kit

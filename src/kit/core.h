@@ -47,8 +47,8 @@ long long LayOutText(long long x, std::string_view text, Visit&& glyph) {
 }
 
 // ---- Input (input.cpp) ----
-// Empties the click log.
-void ForgetClicks();
+// Empties the click log and the key log.
+void ForgetInput();
 
 // ---- Random draws (random.cpp) ----
 // Seeds the generator at Start: from the test's seed if one was given, else from the clock.

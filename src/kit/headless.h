@@ -13,6 +13,10 @@ namespace kit::headless {
 // Logs a press as the window would (dropped when 32 presses wait).
 bool Press(int button, int x, int y);
 int PendingClicks();
+// Logs a press of a key as the window would, with Shift held or not, and as the system's repeat
+// of a held key or not (false when dropped: 32 wait, or a repeat of Enter or Space).
+bool Type(int key, bool shift = false, bool repeat = false);
+int PendingKeys();
 // Holds or releases Escape (the headless backend only).
 void HoldEscape(bool held);
 // Asks for a quit, as closing the window does (the headless backend only).

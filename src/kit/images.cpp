@@ -127,6 +127,14 @@ int LoadImage(const char* path, int) {
   return static_cast<int>(state.images.size()) - 1;
 }
 
+int ImageSize(int image, int* width, int* height) {
+  const Image* found = core::FindImage(image);
+  if (found == nullptr) return -1;
+  *width = found->width;
+  *height = found->height;
+  return 0;
+}
+
 namespace headless {
 
 int LoadedImages() {

@@ -1,4 +1,5 @@
-// Input: the click log a backend fills and the game reads one press a frame, and the key test.
+// Input: the click and key logs a backend fills and the game reads one press a frame, the
+// presses the keyboard makes, and the key test.
 #include "backend.h"
 #include "click_log.h"
 #include "core.h"
@@ -8,37 +9,47 @@
 namespace kit {
 namespace {
 
-ClickLog& Clicks() {
-  static ClickLog clicks;
-  return clicks;
+struct Input {
+  ClickLog clicks;
+  bool clickFromKeys = false;  // the press ReadClick took last was logged by PressFromKeys
+  KeyLog keys;
+};
+
+Input& State() {
+  static Input input;
+  return input;
 }
 
 }  // namespace
 
-bool ClickLog::Push(int button, int x, int y) {
-  if (count_ == kCapacity) return false;
-  entries_[(head_ + count_) % kCapacity] = {button, x, y};
-  ++count_;
-  return true;
-}
-
-bool ClickLog::Pop(int& button, int& x, int& y) {
-  if (count_ == 0) return false;
-  const Entry& entry = entries_[head_];
-  button = entry.button;
-  x = entry.x;
-  y = entry.y;
-  head_ = (head_ + 1) % kCapacity;
-  --count_;
-  return true;
-}
-
 bool LogPress(int button, int x, int y) {
-  return Clicks().Push(button, x, y);
+  return State().clicks.Push({button, x, y, false});
 }
 
-void core::ForgetClicks() {
-  Clicks().Clear();
+bool LogKey(int key, bool shift, bool repeat) {
+  switch (key) {
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyTab:
+      break;
+    case kKeyEnter:
+    case kKeySpace:
+      // One press of Enter or Space is one click, however long it is held.
+      if (repeat) return false;
+      break;
+    default:
+      return false;
+  }
+  return State().keys.Push({key, shift});
+}
+
+void core::ForgetInput() {
+  Input& state = State();
+  state.clicks.Clear();
+  state.clickFromKeys = false;
+  state.keys.Clear();
 }
 
 int PumpMessages() {
@@ -50,11 +61,30 @@ int KeyHeld(int key) {
 }
 
 int ReadClick(int* button, int* x, int* y) {
-  int b, px, py;
-  if (!Clicks().Pop(b, px, py)) return -1;
-  *button = b;
-  *x = px;
-  *y = py;
+  Input& state = State();
+  Click click;
+  state.clickFromKeys = false;
+  if (!state.clicks.Pop(click)) return -1;
+  state.clickFromKeys = click.fromKeys;
+  *button = click.button;
+  *x = click.x;
+  *y = click.y;
+  return 0;
+}
+
+int ClickFromKeys() {
+  return State().clickFromKeys ? 1 : 0;
+}
+
+bool PressFromKeys(int x, int y) {
+  return State().clicks.Push({kButtonLeft, x, y, true});
+}
+
+int ReadKey(int* key, bool* shift) {
+  TypedKey press;
+  if (!State().keys.Pop(press)) return -1;
+  *key = press.key;
+  *shift = press.shift;
   return 0;
 }
 
@@ -64,7 +94,13 @@ bool Press(int button, int x, int y) {
   return LogPress(button, x, y);
 }
 int PendingClicks() {
-  return Clicks().Size();
+  return State().clicks.Size();
+}
+bool Type(int key, bool shift, bool repeat) {
+  return LogKey(key, shift, repeat);
+}
+int PendingKeys() {
+  return State().keys.Size();
 }
 
 }  // namespace headless

@@ -42,7 +42,7 @@ int Start() {
   state.started = true;
   core::StartFrames(state.width, state.height);
   core::ForgetImages();
-  core::ForgetClicks();
+  core::ForgetInput();
   core::SeedAtStart();
   return 0;
 }
@@ -55,7 +55,7 @@ void End() {
   state.started = false;
   core::EndFrames();
   core::ForgetImages();
-  core::ForgetClicks();
+  core::ForgetInput();
 }
 
 void SetDrawTarget(int) {}  // the back buffer is the only target

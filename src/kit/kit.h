@@ -12,6 +12,15 @@ inline constexpr int kNoImage = -1;
 inline constexpr int kBackBuffer = -2;
 inline constexpr int kEscapeKey = 1;  // the keyboard scan code of Escape
 
+// The keys whose presses the game reads, by their keyboard scan codes as Escape's.
+inline constexpr int kKeyTab = 0x0F;
+inline constexpr int kKeyEnter = 0x1C;  // either Enter key
+inline constexpr int kKeySpace = 0x39;
+inline constexpr int kKeyUp = 0xC8;
+inline constexpr int kKeyLeft = 0xCB;
+inline constexpr int kKeyRight = 0xCD;
+inline constexpr int kKeyDown = 0xD0;
+
 inline constexpr int kButtonLeft = 1;
 inline constexpr int kButtonRight = 2;
 inline constexpr int kButtonMiddle = 4;
@@ -44,6 +53,16 @@ int KeyHeld(int key);
 // Takes the oldest logged press (at most 32 wait; later ones are dropped): 0 and the outputs
 // filled, or -1 with the outputs left as they were when the log is empty.
 int ReadClick(int* button, int* x, int* y);
+// 1 when the press the last ReadClick took was logged by PressFromKeys, 0 when it came from the
+// mouse (or a tap), or when none was taken.
+int ClickFromKeys();
+// Logs a left press at (x, y) behind those waiting, to be taken by ReadClick as a mouse press
+// would be; false when 32 presses wait and it is dropped.
+bool PressFromKeys(int x, int y);
+// Takes the oldest logged press of one of the kKey keys (at most 32 wait; later ones are
+// dropped): 0 with the key and whether Shift was held, or -1 with the outputs left as they were.
+// A held arrow or Tab presses again at the system's repeat rate; a held Enter or Space once.
+int ReadKey(int* key, bool* shift);
 // A uniform integer in 0..n inclusive, from a generator seeded once at Start.
 int RandomInt(int n);
 // Packs a colour value.
@@ -53,6 +72,8 @@ Colour ColourOf(int red, int green, int blue);
 // read from the working folder (an installed game's from its installation). The image lives
 // until End. kNoImage when the file is missing, damaged or not a PNG.
 int LoadImage(const char* path, int flags);
+// 0 with the image's size in pixels, or -1 with the outputs left as they were for kNoImage.
+int ImageSize(int image, int* width, int* height);
 
 // Fills the whole back buffer with black, whatever the blend mode.
 void ClearScreen();

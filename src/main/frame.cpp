@@ -1,5 +1,6 @@
 // One frame of the game loop, and the loop itself.
 #include "kit/kit.h"
+#include "main/cursor.h"
 #include "main/shell.h"
 #include "puzzle/play.h"
 #include "screens/result.h"
@@ -10,7 +11,10 @@ FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
   if (kit::KeyHeld(kit::kEscapeKey) != 0) return FrameEnd::kQuit;
   const GameState before = state;
   const MosaicState mosaicBefore = mosaic;
+  // A key's press goes into the click log ahead of the read, so it acts in its own frame.
+  const bool keyed = TakeKey(state);
   const bool clicked = kit::ReadClick(&state.clickButton, &state.clickX, &state.clickY) == 0;
+  if (clicked) FollowClick(state);
 
   // Each step reads `screen` when its turn comes, so a screen entered by an earlier step runs
   // in the same frame, finding the click already used.
@@ -24,12 +28,13 @@ FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
   if (state.screen == kPlayScreen) PlayDraw(state);
   if (state.screen == kResultScreen) ResultDraw(state);
   if (state.screen == kEndingScreen) EndingDraw(state);
+  DrawCursor(state);
   kit::Flip();
 
-  // A frame that began and ended in the same state, with no click, begins the next one the
-  // same way: the frames stay this one until something arrives.
+  // A frame that began and ended in the same state, with no click and no key, begins the next
+  // one the same way: the frames stay this one until something arrives.
   const bool atRest =
-      !clicked && state == before && mosaic == mosaicBefore && kit::SameFrameShown() != 0;
+      !clicked && !keyed && state == before && mosaic == mosaicBefore && kit::SameFrameShown() != 0;
   return atRest ? FrameEnd::kAtRest : FrameEnd::kMoving;
 }
 

@@ -31,6 +31,22 @@ enum ImageSlot : int {
 inline constexpr int kMaxBoardSize = 5;
 inline constexpr int kMaxScrambles = 7;
 
+// A rectangle of screen pixels: x1 <= x < x2 and y1 <= y < y2.
+struct Box {
+  int x1, y1, x2, y2;
+};
+
+// The keyboard cursor: hidden until a key is pressed, and again after a mouse press. It stands on
+// one of the current screen's places, named by that screen's place number; on another screen
+// than the one it was moved on, it stands on that screen's starting place.
+struct KeyCursor {
+  bool shown = false;
+  int screen = kTitleScreen;
+  int place = 0;
+
+  bool operator==(const KeyCursor&) const = default;
+};
+
 // Every field starts at zero; start-up reads the stage and loads the images.
 struct GameState {
   int screen = kTitleScreen;
@@ -51,6 +67,7 @@ struct GameState {
   int clickX = 0;
   int clickY = 0;
   int images[kImageCount] = {};
+  KeyCursor cursor;  // moved only by keys: with none pressed it stays as it starts
 
   bool operator==(const GameState&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/kit.h"
+#include "main/cursor.h"
 #include "puzzle/board.h"
 
 namespace {
@@ -15,14 +16,19 @@ constexpr int kHalfFlip = kFlipFrames / 2;  // the face changes at the middle of
 constexpr int kButtonRowTop = 500;
 constexpr int kTitleButtonLeft = 700;  // the back-to-title region starts right of this x
 
-struct Box {
-  int x1, y1, x2, y2;
-};
 constexpr Box kRoom = {0, 0, 600, 600};
 constexpr Box kLabel = {610, 20, 790, 84};
 constexpr Box kNormalLabel = {610, 20, 790, 52};  // the 4×4 label is drawn half as high
 constexpr Box kRetryButton = {620, 500, 690, 550};
 constexpr Box kTitleButton = {710, 500, 780, 550};
+
+// The keyboard cursor's places: a tile's number is column * kMaxBoardSize + row, whatever the
+// board's size; the three beside the board follow.
+enum PlayPlace : int {
+  kStageCyclingPlace = kMaxBoardSize * kMaxBoardSize,
+  kRetryPlace,
+  kBackToTitlePlace,
+};
 
 constexpr double kStarX = 700;
 constexpr double kStarTop = 100;
@@ -98,6 +104,10 @@ void DrawBoard(GameState& state) {
   }
 }
 
+Box LabelBox(const GameState& state) {
+  return state.boardSize == 4 ? kNormalLabel : kLabel;
+}
+
 void DrawLabel(const GameState& state) {
   switch (state.boardSize) {
     case 3:
@@ -161,4 +171,20 @@ void PlayDraw(GameState& state) {
   DrawStars(state);
   Stretch(state, kRetryButton, retryImage);
   Stretch(state, kTitleButton, titleImage);
+}
+
+void PlayPlaces(const GameState& state, Places& places) {
+  const int size = state.boardSize;
+  for (int r = 0; r < size; ++r) {
+    for (int c = 0; c < size; ++c) {
+      const Box cell = {CellEdge(state, c), CellEdge(state, r), CellEdge(state, c + 1),
+                        CellEdge(state, r + 1)};
+      places.Add(c * kMaxBoardSize + r, cell, true);
+    }
+  }
+  places.start = size / 2 * size + size / 2;  // the centre tile (right of and below the middle)
+  // The label stands for the whole stage-cycling region around it.
+  places.Add(kStageCyclingPlace, LabelBox(state));
+  places.Add(kRetryPlace, kRetryButton);
+  places.Add(kBackToTitlePlace, kTitleButton);
 }

@@ -3,8 +3,12 @@
 
 #include "main/game.h"
 
+struct Places;
+
 inline constexpr int kFlipFrames = 60;
 
 void PlayStep(GameState& state);
 void PlayClick(GameState& state);
 void PlayDraw(GameState& state);
+// The keyboard cursor's places: every tile, then stage cycling, retry and back to title.
+void PlayPlaces(const GameState& state, Places& places);

@@ -2,6 +2,7 @@
 #include "screens/result.h"
 
 #include "kit/kit.h"
+#include "main/cursor.h"
 #include "puzzle/board.h"
 #include "puzzle/stages.h"
 
@@ -14,10 +15,21 @@ struct Placement {
   int slot;
   double x, y, scale;
 };
-constexpr Placement kClearImages[] = {{clearImage, 400, 200, 0.8}};
-constexpr Placement kFailedImages[] = {
-    {failedImage, 400, 160, 0.85}, {retryImage, 250, 400, 0.45}, {titleImage, 550, 400, 0.45}};
-constexpr Placement kEndingImages[] = {{thankImage, 400, 250, 0.8}, {presentImage, 600, 550, 0.5}};
+constexpr Placement kClear = {clearImage, 400, 200, 0.8};
+constexpr Placement kFailedRetry = {retryImage, 250, 400, 0.45};
+constexpr Placement kFailedTitle = {titleImage, 550, 400, 0.45};
+constexpr Placement kThanks = {thankImage, 400, 250, 0.8};
+constexpr Placement kClearImages[] = {kClear};
+constexpr Placement kFailedImages[] = {{failedImage, 400, 160, 0.85}, kFailedRetry, kFailedTitle};
+constexpr Placement kEndingImages[] = {kThanks, {presentImage, 600, 550, 0.5}};
+
+// The keyboard cursor's places, each on the image that shows it.
+enum ResultPlace : int { kNextPlace, kRetryPlace, kTitlePlace, kEndingPlace };
+
+void AddPlace(const GameState& state, Places& places, int id, const Placement& p) {
+  places.Add(id, static_cast<int>(p.x), static_cast<int>(p.y),
+             ImageArea(state.images[p.slot], p.x, p.y, p.scale));
+}
 
 template <std::size_t N>
 void DrawAll(const GameState& state, const Placement (&placements)[N]) {
@@ -62,4 +74,17 @@ void EndingClick(GameState& state) {
 
 void EndingDraw(const GameState& state) {
   DrawAll(state, kEndingImages);
+}
+
+void ResultPlaces(const GameState& state, Places& places) {
+  if (state.cleared) {
+    AddPlace(state, places, kNextPlace, kClear);
+  } else {
+    AddPlace(state, places, kRetryPlace, kFailedRetry);
+    AddPlace(state, places, kTitlePlace, kFailedTitle);
+  }
+}
+
+void EndingPlaces(const GameState& state, Places& places) {
+  AddPlace(state, places, kEndingPlace, kThanks);
 }

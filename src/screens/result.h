@@ -3,7 +3,13 @@
 
 #include "main/game.h"
 
+struct Places;
+
 void ResultClick(GameState& state);
 void ResultDraw(const GameState& state);
 void EndingClick(GameState& state);
 void EndingDraw(const GameState& state);
+// The keyboard cursor's places: next after a clear, retry and title after a failure.
+void ResultPlaces(const GameState& state, Places& places);
+// The keyboard cursor's place: back to the title.
+void EndingPlaces(const GameState& state, Places& places);

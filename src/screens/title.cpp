@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/kit.h"
+#include "main/cursor.h"
 #include "main/shell.h"
 #include "puzzle/board.h"
 #include "puzzle/stages.h"
@@ -18,12 +19,12 @@ constexpr int kMinColourSum = 380;  // mosaic colours are bright: red + green + 
 constexpr int kTitleSplitX = 400;
 
 // The erase-save question and its yes box (a click on its border counts).
-struct Box {
-  int x1, y1, x2, y2;
-};
 constexpr Box kDialog = {150, 330, 650, 460};
 constexpr Box kYesBox = {272, 405, 320, 430};
 constexpr Box kNoBox = {443, 405, 505, 430};
+
+// The keyboard cursor's places.
+enum TitlePlace : int { kContinuePlace, kNewStoryPlace, kYesPlace, kNoPlace };
 
 constexpr double kLogoX = 400;
 constexpr double kLogoY = 200;
@@ -170,4 +171,19 @@ void TitleDraw(const GameState& state, MosaicState& mosaic) {
     kit::DrawRotated(kNewStoryX, kButtonY, kButtonScale, 0.0, state.images[newStoryImage], true,
                      false);
   }
+}
+
+void TitlePlaces(const GameState& state, Places& places) {
+  if (state.eraseConfirm) {
+    places.Add(kYesPlace, kYesBox);
+    places.Add(kNoPlace, kNoBox);
+    places.start = 1;  // no: keeping the save is the safe answer
+    return;
+  }
+  const auto button = [&](int id, double x, int slot) {
+    places.Add(id, static_cast<int>(x), static_cast<int>(kButtonY),
+               ImageArea(state.images[slot], x, kButtonY, kButtonScale));
+  };
+  button(kContinuePlace, kContinueX, continueImage);
+  button(kNewStoryPlace, kNewStoryX, newStoryImage);
 }

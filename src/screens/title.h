@@ -4,6 +4,8 @@
 
 #include "main/game.h"
 
+struct Places;
+
 inline constexpr int kMosaicCycle = 320;  // frames in one cycle of the mosaic
 inline constexpr int kMosaicCell = 25;    // pixel side of a mosaic cell
 inline constexpr int kCellsLitPerCycle = 8;
@@ -15,3 +17,5 @@ void DrawMosaic(const MosaicState& mosaic);
 
 void TitleClick(GameState& state);
 void TitleDraw(const GameState& state, MosaicState& mosaic);
+// The keyboard cursor's places: continue and new story, or the question's yes and no.
+void TitlePlaces(const GameState& state, Places& places);

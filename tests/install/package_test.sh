@@ -102,7 +102,7 @@ case $case_name in
     head -n 1 "$work/man.txt" | grep -q '^QUILLMOSS(6)' || fail "the manual page is not in section 6: $(head -n 1 "$work/man.txt")"
     # shellcheck disable=SC2016,SC2088 # the page's own words, not paths to expand
     for text in "HOW TO PLAY" "FILES" '$XDG_DATA_HOME/quillmoss/save.txt' '~/.local/share/quillmoss' \
-      "EXIT STATUS"; do
+      "EXIT STATUS" "Enter, Space" "Tab, Shift+Tab"; do
       grep -qF -- "$text" "$work/man.txt" || fail "the manual page does not say $text"
     done
     ;;

@@ -1,5 +1,6 @@
 // Tests of the kit's operations as the game calls them, over the headless backend: starting and
-// ending, images from files, text, the blend across frames, the click log and the random numbers.
+// ending, images from files, text, the blend across frames, the click and key logs and the random
+// numbers.
 #include "kit/kit.h"
 
 #include <gtest/gtest.h>
@@ -594,6 +595,142 @@ TEST_F(KitTest, ClickLogMakesRoomAsItIsRead) {
   EXPECT_FALSE(kit::headless::Press(kit::kButtonLeft, 37, 1037));
   ExpectReads(5, 36);
   EXPECT_EQ(kit::headless::PendingClicks(), 0);
+}
+
+// ---- Keys and presses the keyboard makes -----------------------------------------------------
+
+TEST_F(KitTest, EmptyKeyLogLeavesTheOutputsAlone) {
+  int key = 7;
+  bool shift = true;
+  EXPECT_EQ(kit::ReadKey(&key, &shift), -1);
+  EXPECT_EQ(key, 7);
+  EXPECT_TRUE(shift);
+}
+
+// Which presses of which keys the log keeps: the game's seven keys, Shift noted; a held key's
+// repeats for the arrows and Tab, never for Enter and Space.
+struct TypedCase {
+  const char* name;
+  int key;
+  bool shift, repeat;
+  bool kept;
+};
+const TypedCase kTypedCases[] = {
+    {"Up", kit::kKeyUp, false, false, true},
+    {"DownRepeated", kit::kKeyDown, false, true, true},
+    {"LeftRepeated", kit::kKeyLeft, false, true, true},
+    {"Right", kit::kKeyRight, false, false, true},
+    {"ShiftTab", kit::kKeyTab, true, false, true},
+    {"TabRepeated", kit::kKeyTab, false, true, true},
+    {"Enter", kit::kKeyEnter, false, false, true},
+    {"EnterRepeated", kit::kKeyEnter, false, true, false},
+    {"ShiftSpace", kit::kKeySpace, true, false, true},
+    {"SpaceRepeated", kit::kKeySpace, false, true, false},
+    {"Escape", kit::kEscapeKey, false, false, false},
+    {"LetterA", 0x1E, false, false, false},
+};
+class TypedKeyTest : public KitTest, public testing::WithParamInterface<TypedCase> {};
+INSTANTIATE_TEST_SUITE_P(Keys, TypedKeyTest, testing::ValuesIn(kTypedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(TypedKeyTest, IsLoggedOnlyWhenTheGameReadsIt) {
+  const TypedCase& c = GetParam();
+  EXPECT_EQ(kit::headless::Type(c.key, c.shift, c.repeat), c.kept);
+  int key = -1;
+  bool shift = !c.shift;
+  if (!c.kept) {
+    EXPECT_EQ(kit::ReadKey(&key, &shift), -1);
+    return;
+  }
+  ASSERT_EQ(kit::ReadKey(&key, &shift), 0);
+  EXPECT_EQ(key, c.key);
+  EXPECT_EQ(shift, c.shift);
+  EXPECT_EQ(kit::ReadKey(&key, &shift), -1);
+}
+
+TEST_F(KitTest, KeyLogKeepsTheOldest32InOrderAndMakesRoomAsItIsRead) {
+  const int keys[] = {kit::kKeyUp, kit::kKeyRight, kit::kKeyDown, kit::kKeyLeft};
+  // Key i is keys[i % 4], with Shift on every third.
+  const auto type = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      EXPECT_TRUE(kit::headless::Type(keys[i % 4], i % 3 == 0)) << "key " << i;
+    }
+  };
+  const auto expectReads = [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      int key = 0;
+      bool shift = false;
+      ASSERT_EQ(kit::ReadKey(&key, &shift), 0) << "read " << i;
+      EXPECT_EQ(key, keys[i % 4]) << "read " << i;
+      EXPECT_EQ(shift, i % 3 == 0) << "read " << i;
+    }
+  };
+  type(0, 31);
+  EXPECT_FALSE(kit::headless::Type(kit::kKeyTab));
+  EXPECT_EQ(kit::headless::PendingKeys(), 32);
+  expectReads(0, 2);
+  type(32, 34);
+  EXPECT_FALSE(kit::headless::Type(kit::kKeyTab));
+  expectReads(3, 34);
+  EXPECT_EQ(kit::headless::PendingKeys(), 0);
+}
+
+TEST_F(KitTest, EndLetsWaitingKeysAndPressesGo) {
+  ASSERT_TRUE(kit::headless::Type(kit::kKeyUp));
+  ASSERT_TRUE(kit::PressFromKeys(10, 20));
+  kit::End();
+  ASSERT_EQ(kit::Start(), 0);
+  EXPECT_EQ(kit::headless::PendingKeys(), 0);
+  EXPECT_EQ(kit::headless::PendingClicks(), 0);
+}
+
+// A press the keyboard makes is a left press in the same log as the mouse's, in the order made;
+// each read tells which made the press it took.
+TEST_F(KitTest, KeyboardPressesShareTheClickLogAndAreToldApart) {
+  ASSERT_TRUE(kit::headless::Press(kit::kButtonRight, 1, 2));
+  ASSERT_TRUE(kit::PressFromKeys(3, 4));
+  ASSERT_TRUE(kit::headless::Press(kit::kButtonLeft, 5, 6));
+  struct Read {
+    int button, x, y, fromKeys;
+  };
+  const Read want[] = {
+      {kit::kButtonRight, 1, 2, 0}, {kit::kButtonLeft, 3, 4, 1}, {kit::kButtonLeft, 5, 6, 0}};
+  for (const Read& w : want) {
+    int button = 0, x = 0, y = 0;
+    ASSERT_EQ(kit::ReadClick(&button, &x, &y), 0);
+    EXPECT_EQ(button, w.button);
+    EXPECT_EQ(x, w.x);
+    EXPECT_EQ(y, w.y);
+    EXPECT_EQ(kit::ClickFromKeys(), w.fromKeys) << "press at " << w.x;
+  }
+  // A read that finds the log empty took no press the keyboard made.
+  int button = 0, x = 0, y = 0;
+  ASSERT_TRUE(kit::PressFromKeys(7, 8));
+  ASSERT_EQ(kit::ReadClick(&button, &x, &y), 0);
+  EXPECT_EQ(kit::ReadClick(&button, &x, &y), -1);
+  EXPECT_EQ(kit::ClickFromKeys(), 0);
+}
+
+TEST_F(KitTest, KeyboardPressesCountAgainstTheLogs32) {
+  for (int i = 0; i < 31; ++i) ASSERT_TRUE(kit::headless::Press(kit::kButtonLeft, i, i));
+  EXPECT_TRUE(kit::PressFromKeys(100, 100));
+  EXPECT_FALSE(kit::PressFromKeys(101, 101));
+  EXPECT_FALSE(kit::headless::Press(kit::kButtonLeft, 102, 102));
+}
+
+TEST_F(KitTest, ImageSizeIsThePixelSizeOfTheFile) {
+  TempDir dir;
+  const int image = LoadThroughFile(SolidImage(7, 3, 0xFFFFFFFF), dir);
+  ASSERT_NE(image, kit::kNoImage);
+  int width = 0, height = 0;
+  ASSERT_EQ(kit::ImageSize(image, &width, &height), 0);
+  EXPECT_EQ(width, 7);
+  EXPECT_EQ(height, 3);
+  width = height = -9;
+  EXPECT_EQ(kit::ImageSize(kit::kNoImage, &width, &height), -1);
+  EXPECT_EQ(kit::ImageSize(image + 1, &width, &height), -1);
+  EXPECT_EQ(width, -9);
+  EXPECT_EQ(height, -9);
 }
 
 // ---- Random numbers and colours -------------------------------------------------------------

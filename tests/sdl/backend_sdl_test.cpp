@@ -104,6 +104,17 @@ class SdlEvents : public testing::Test {
     Push(event);
   }
 
+  static void PushKey(Uint32 type, SDL_Scancode code, Uint16 mod, bool repeat) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    event.key.keysym.mod = mod;
+    Push(event);
+  }
+
   // Everything in the click log, oldest first, which it empties.
   static std::vector<Press> Presses() {
     std::vector<Press> presses;
@@ -144,6 +155,54 @@ TEST_F(SdlEvents, TwoTapsAndAClickAreThreePressesInTheirOrder) {
   PushMouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, 720, 540);
   ASSERT_EQ(kit::PumpMessages(), 0);
   EXPECT_EQ(Presses(), (std::vector<Press>{{1, 80, 60}, {1, 300, 200}, {1, 720, 540}}));
+}
+
+struct Key {
+  int key;
+  bool shift;
+  bool operator==(const Key& other) const {
+    return std::tie(key, shift) == std::tie(other.key, other.shift);
+  }
+};
+
+// Everything in the key log, oldest first, which it empties.
+std::vector<Key> Keys() {
+  std::vector<Key> keys;
+  Key key{};
+  while (kit::ReadKey(&key.key, &key.shift) == 0) keys.push_back(key);
+  return keys;
+}
+
+// Presses of the game's keys are logged, either Enter, with either Shift; a held key's repeats
+// are logged for the arrows and Tab, never for Enter and Space; releases and other keys are not.
+TEST_F(SdlEvents, KeyPressesAreLoggedAsTheKitsKeys) {
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, KMOD_NONE, false);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_RIGHT, KMOD_NONE, false);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_DOWN, KMOD_NONE, false);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_DOWN, KMOD_NONE, true);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT, KMOD_NUM, true);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_UP, KMOD_NONE, false);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_TAB, KMOD_LSHIFT, false);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_TAB, KMOD_RSHIFT, true);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE, false);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_NONE, true);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, KMOD_NONE, false);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, KMOD_LSHIFT, false);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_SPACE, KMOD_LSHIFT, true);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_NONE, false);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_KP_8, KMOD_NONE, false);
+  ASSERT_EQ(kit::PumpMessages(), 0);
+  EXPECT_EQ(Keys(), (std::vector<Key>{{kit::kKeyRight, false},
+                                      {kit::kKeyDown, false},
+                                      {kit::kKeyDown, false},
+                                      {kit::kKeyLeft, false},
+                                      {kit::kKeyUp, false},
+                                      {kit::kKeyTab, true},
+                                      {kit::kKeyTab, true},
+                                      {kit::kKeyEnter, false},
+                                      {kit::kKeyEnter, false},
+                                      {kit::kKeySpace, true}}));
+  EXPECT_TRUE(Presses().empty()) << "a key is no click";
 }
 
 // Whether the kit stands still after the window goes through these events: it then waits for

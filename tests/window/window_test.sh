@@ -603,6 +603,47 @@ case $case_name in
       fail "save.txt changed on the way out: $(od -An -tx1 "$work/save.txt")"
     ;;
 
+  GamePlaysFromTheKeys)
+    # The keyboard alone: the first key shows the cursor on continue, the erase question is
+    # answered yes (save.txt goes from 04 04 to 03 01), and continue starts the first stage with
+    # the cursor on the board's centre tile. The cursor's frame is two rings, white outside and
+    # black inside; images of one colour each keep their places known: the continue button, a
+    # 20-pixel square at 0.45 about (250, 410), covers 245..254 × 405..414, so its frame's rings
+    # lie at 243 and 244, 255 and 256 across; the no box is 443..505 × 405..430, with its own
+    # white outline at 443 and the cursor's rings at 441 and 442; the centre tile of the 3×3
+    # board covers 210..389 both ways, its rings at 210 and 211 inside it.
+    need_display
+    need_tools convert
+    mkdir "$work/img"
+    for name in ura omote quillmoss2 continue newstory easy normal hard clear failed retry title \
+      修練 thank present heya hosi; do
+      convert -size 20x20 xc:'#808080' "PNG32:$work/img/$name.png"
+    done
+    printf '\x04\x04' >"$work/save.txt"
+    start game "$work" "$game"
+    wait_window "$pid" game
+    # The pointer in the window gives it the keyboard (there is no window manager); it presses
+    # nothing.
+    xdotool mousemove --window "$window" 700 50
+    xdotool key Tab
+    expect_pixels "243 410 ffffff" "244 410 000000" "256 410 ffffff" "255 410 000000" \
+      "250 403 ffffff" "250 404 000000"
+    # New story, and the question opens with the cursor on no.
+    xdotool key Right Return
+    expect_pixels "441 417 ffffff" "442 417 000000" "443 417 ffffff" "506 417 ffffff"
+    xdotool key Left space
+    tries=$((kWaitSeconds * 10))
+    until [[ $(od -An -tx1 "$work/save.txt" | tr -d ' \n') == 0301 ]]; do
+      ((tries-- > 0)) || fail "yes did not erase the save: $(od -An -tx1 "$work/save.txt")"
+      sleep 0.1
+    done
+    xdotool key Return
+    expect_pixels "210 300 ffffff" "211 300 000000" "389 300 ffffff" "388 300 000000" \
+      "300 210 ffffff" "300 389 ffffff" "212 300 808080"
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on Escape"
+    ;;
+
   InstalledGamePlaysAnywhereAndSavesInThePlayersFolder)
     # Started from a folder of its own, as from the menu: the images come from the
     # installation, the save goes to the player's data folder, made on this first run.

@@ -122,6 +122,24 @@ pixel() {
   od -An -tx1 -v -j $((($3 * client_width + $2) * 3)) -N3 "$1" | tr -d ' \n'
 }
 
+# expect_pixels "X Y RRGGBB" ...: the client area shows these colours at these points, on a
+# screenshot taken before the wait for a frame runs out.
+expect_pixels() {
+  local shot="$work/shot.rgb" deadline=$((SECONDS + kFrameWaitSeconds)) wrong point x y colour got
+  while ((SECONDS < deadline)); do
+    screenshot "$shot"
+    wrong=
+    for point in "$@"; do
+      read -r x y colour <<<"$point"
+      got=$(pixel "$shot" "$x" "$y")
+      [[ $got == "$colour" ]] || wrong+=" ($x,$y) is $got, not $colour;"
+    done
+    [[ -z $wrong ]] && return
+    sleep 0.2
+  done
+  fail "the window shows:$wrong"
+}
+
 # client_press X Y BUTTON: presses the X button at the client point (X, Y).
 client_press() {
   xdotool mousemove --window "$window" $((left + $1)) $((top + $2)) click "$3"
@@ -289,6 +307,43 @@ case $case_name in
     ((status == 0)) || fail "the game ended with status $status on Escape"
     [[ $(save_bytes) == 0301 ]] || fail "save.txt does not hold 03 01 at the end: $(save_bytes)"
     [[ ! -e $work/game/save.txt.tmp ]] || fail "a draft of the save was left behind"
+    ;;
+
+  GamePlaysFromTheKeys)
+    # The keyboard alone, on the game as a player unpacks it: the first key shows the cursor on
+    # continue, the erase question is answered yes (save.txt goes from 04 04 to 03 01), and
+    # continue starts the first stage with the cursor on the board's centre tile. The cursor's
+    # frame is two rings, white outside and black inside. The continue button (480×180 pixels at
+    # 0.45 about (250, 410)) covers 142..357 × 369..450, so its rings lie at 140 and 141, 358
+    # and 359 across, 367 and 368 down; the no box is 443..505 × 405..430, with its own white
+    # outline at 443 and the cursor's rings at 441 and 442; the centre tile of the 3×3 board
+    # covers 210..389 both ways, its rings at 210 and 211 inside it.
+    (cd "$work" && cmake -E env LC_ALL=C.UTF-8 cmake -E tar xf "$game_zip") ||
+      fail "cannot unpack $game_zip"
+    mv "$work/Quillmoss" "$work/game"
+    printf '\x04\x04' >"$work/game/save.txt"
+    start game "$work/game" "$work/game/quillmoss.exe"
+    wait_window "$pid" game
+    # The pointer in the window gives it the keyboard (there is no window manager); it presses
+    # nothing.
+    xdotool mousemove --window "$window" $((left + 700)) $((top + 50))
+    xdotool key Tab
+    expect_pixels "140 410 ffffff" "141 410 000000" "359 410 ffffff" "358 410 000000" \
+      "250 367 ffffff" "250 368 000000"
+    # New story, and the question opens with the cursor on no.
+    xdotool key Right Return
+    expect_pixels "441 417 ffffff" "442 417 000000" "443 417 ffffff" "506 417 ffffff"
+    xdotool key Left space
+    for ((tries = kWaitSeconds * 10; tries > 0; tries--)); do
+      [[ $(save_bytes) == 0301 ]] && break
+      sleep 0.1
+    done
+    [[ $(save_bytes) == 0301 ]] || fail "yes did not erase the save: $(save_bytes)"
+    xdotool key Return
+    expect_pixels "210 300 ffffff" "211 300 000000" "389 300 ffffff" "388 300 000000" \
+      "300 210 ffffff" "300 389 ffffff"
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on Escape"
     ;;
 
   ProbeReportsEachPressOnce)

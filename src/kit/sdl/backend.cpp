@@ -144,6 +144,30 @@ void FollowWindowSize(int windowWidth, int windowHeight) {
   state.factor = factor > 1 ? factor : 1;
 }
 
+// The game's keys by where they lie on the keyboard (SDL's scan codes), whatever its layout;
+// 0 for the others.
+int GameKey(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_UP:
+      return kKeyUp;
+    case SDL_SCANCODE_DOWN:
+      return kKeyDown;
+    case SDL_SCANCODE_LEFT:
+      return kKeyLeft;
+    case SDL_SCANCODE_RIGHT:
+      return kKeyRight;
+    case SDL_SCANCODE_TAB:
+      return kKeyTab;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return kKeyEnter;
+    case SDL_SCANCODE_SPACE:
+      return kKeySpace;
+    default:
+      return 0;
+  }
+}
+
 void Handle(const SDL_Event& event) {
   Backend& state = State();
   switch (event.type) {
@@ -198,6 +222,12 @@ void Handle(const SDL_Event& event) {
       }
       break;
     }
+    // A held key comes again at the system's repeat rate, marked as a repeat: on X11 from the
+    // server's own repeats, on Wayland made by SDL at the rate the compositor asks for.
+    case SDL_KEYDOWN:
+      LogKey(GameKey(event.key.keysym.scancode), (event.key.keysym.mod & KMOD_SHIFT) != 0,
+             event.key.repeat != 0);
+      break;
   }
 }
 

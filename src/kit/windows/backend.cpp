@@ -1,11 +1,12 @@
 // The Windows backend: one window, its mouse and keyboard, and frames shown at the display's pace.
+#include "backend.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "backend.h"
 #include "folder_lock.h"
 #include "kit.h"
 #include "scale.h"
@@ -173,6 +174,29 @@ void ShowWithFirstFrame() {
   UpdateActive(state.window);
 }
 
+// The game's keys by their virtual-key codes (Enter on the keypad is VK_RETURN too); 0 for the
+// others.
+int GameKey(WPARAM key) {
+  switch (key) {
+    case VK_UP:
+      return kKeyUp;
+    case VK_DOWN:
+      return kKeyDown;
+    case VK_LEFT:
+      return kKeyLeft;
+    case VK_RIGHT:
+      return kKeyRight;
+    case VK_TAB:
+      return kKeyTab;
+    case VK_RETURN:
+      return kKeyEnter;
+    case VK_SPACE:
+      return kKeySpace;
+    default:
+      return 0;
+  }
+}
+
 void LogPressAt(int button, LPARAM position) {
   const int scale = State().scale;
   // The client area's coordinates as signed 16-bit values, then back to game pixels.
@@ -227,6 +251,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) state.escape = true;
+      // Bit 30 says the key was already down: the system's repeat of a held key.
+      LogKey(GameKey(wParam), GetKeyState(VK_SHIFT) < 0, (lParam & (1 << 30)) != 0);
       return 0;
     case WM_KEYUP:
       if (wParam == VK_ESCAPE) state.escape = false;
