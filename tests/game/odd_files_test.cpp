@@ -64,7 +64,10 @@ class Watchdog {
   Watchdog& operator=(const Watchdog&) = delete;
 };
 #else
-struct Watchdog {};  // Windows has no FIFOs: nothing there can wait so
+// Windows has no FIFOs: nothing there can wait so.
+struct Watchdog {
+  Watchdog() {}  // user-provided, so that an unused one draws no warning
+};
 #endif
 
 // The child reports, as it exits, what start-up had done by then.

@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "backend.h"
-#include "files.h"
 #include "folder_lock.h"
+#include "system.h"
 #include "win32.h"
 // The Windows headers name a function of their own so; this file defines the kit's.
 #undef ReplaceFile
