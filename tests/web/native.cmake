@@ -20,3 +20,8 @@ target_compile_options(web_decoder_tests PRIVATE ${KIT_QUOTE_INCLUDE})
 target_include_directories(web_decoder_tests SYSTEM PRIVATE /usr/include/stb)
 target_link_libraries(web_decoder_tests PRIVATE kit_headless ZLIB::ZLIB GTest::gtest_main)
 add_suite(web_decoder_tests)
+
+# The frames the browser tests compare the site's canvas with (tests/web/run in the web build).
+add_executable(web_reference ${CMAKE_CURRENT_LIST_DIR}/reference.cpp)
+target_link_libraries(web_reference PRIVATE game kit_headless)
+target_include_directories(web_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
