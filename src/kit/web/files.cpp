@@ -28,7 +28,7 @@ EM_JS(int, quillmoss_storage_read,
       (const char* name, unsigned char* buffer, int capacity, char* reason, int reasonSize), {
         try {
           var value = window.localStorage.getItem("quillmoss/" + UTF8ToString(name));
-          if (value == = null) return -1;
+          if (value == null) return -1;
           var count = 0;
           while (count < capacity && count < value.length) {
             var code = value.charCodeAt(count);
@@ -72,14 +72,14 @@ EM_JS(int, quillmoss_storage_write, (const char* name, const unsigned char* byte
 // no lock can be had. 1 held, 0 taken, -1 unavailable with the reason.
 EM_JS(int, quillmoss_lock_state, (char* reason, int reasonSize), {
   var state = Module["lockState"];
-  if (state == = "held") return 1;
-  if (state == = "taken") return 0;
+  if (state == "held") return 1;
+  if (state == "taken") return 0;
   stringToUTF8(String(state || "the page took no lock"), reason, reasonSize);
   return -1;
 });
 
 EM_JS(void, quillmoss_lock_release, (), {
-  if (typeof Module["releaseLock"] == = "function") Module["releaseLock"]();
+  if (typeof Module["releaseLock"] == "function") Module["releaseLock"]();
 });
 
 namespace kit {

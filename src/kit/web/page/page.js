@@ -31,6 +31,9 @@
   let releaseLock = null;
   let over = false;
   let lastError = '';
+  // True while the program's main runs: it returns 0 once the frames are scheduled (the game
+  // plays on), anything else when the game could not start.
+  let inMain = false;
 
   function show(state, text, button) {
     body.dataset.state = state;
@@ -108,19 +111,25 @@
         console.error(text);
       },
       onRuntimeInitialized: function () {
+        inMain = true;
         if (!over) body.dataset.state = 'playing';
       },
+      postRun: [
+        function () {
+          inMain = false;
+        },
+      ],
       onAbort: function (what) {
-        failed(what);
+        failed(what || 'the program aborted');
       },
       onExit: function (status) {
         exited(status, program);
       },
-      // Emscripten ends a run through quit whether or not its runtime is kept: exit(status)
-      // hands an ExitStatus, a trap or an abort in a callback the error itself.
+      // Emscripten ends a run through quit whether or not its runtime is kept: exit(status),
+      // and main's return, hand an ExitStatus; a trap or an abort in a callback the error.
       quit: function (status, thrown) {
-        if (thrown && thrown.name === 'ExitStatus') exited(status, program);
-        else failed(thrown && (thrown.message || thrown));
+        if (!thrown || thrown.name !== 'ExitStatus') failed(thrown && (thrown.message || thrown));
+        else if (!inMain || status !== kQuit) exited(status, program);
         throw thrown;
       },
     };
