@@ -42,15 +42,38 @@ bool RunFrame(GameState& state, MosaicState& mosaic) {
   return StepFrame(state, mosaic) != FrameEnd::kQuit;
 }
 
-int RunGame() {
+namespace {
+
+// The whole run's state, owned here for as long as the kit runs the game.
+struct Run {
   GameState state;
   MosaicState mosaic;
-  if (StartUp(state, mosaic) != 0) return -1;
-  for (;;) {
-    const FrameEnd end = StepFrame(state, mosaic);
-    if (end == FrameEnd::kQuit) break;
-    if (end == FrameEnd::kAtRest) kit::WaitForInput();
-  }
+};
+
+int Start(void* data) {
+  Run& run = *static_cast<Run*>(data);
+  return StartUp(run.state, run.mosaic) != 0 ? -1 : 0;
+}
+
+FrameEnd Frame(void* data) {
+  Run& run = *static_cast<Run*>(data);
+  return StepFrame(run.state, run.mosaic);
+}
+
+int Finish(void*) {
   kit::End();
   return 0;
+}
+
+}  // namespace
+
+int RunGame() {
+  static Run run;
+  run = Run{};
+  kit::Game game;
+  game.data = &run;
+  game.start = Start;
+  game.frame = Frame;
+  game.finish = Finish;
+  return kit::Run(game);
 }
