@@ -1,7 +1,6 @@
 // A frame's draws kept as a list: what changed since the last frame, and drawing part of one.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,11 +48,16 @@ inline bool SameBytes(const Op& a, const Op& b) {
   return differ == 0;
 }
 
+// Copied rather than std::bit_cast: the browser build's C++ library (Emscripten 3.1.6) has none.
 inline std::uint64_t BitsOf(double value) {
-  return std::bit_cast<std::uint64_t>(value);
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
 }
 inline double DoubleOf(std::uint64_t bits) {
-  return std::bit_cast<double>(bits);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 // A frame's draws in order, and the texts they show.

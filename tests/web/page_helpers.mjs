@@ -160,7 +160,7 @@ export async function gamePixels(page) {
       scratch.height = height;
       const context = scratch.getContext('2d');
       context.imageSmoothingEnabled = false;
-      context.drawImage(document.getElementById('canvas'), 0, 0, width, height);
+      context.drawImage(document.getElementById('quillmoss'), 0, 0, width, height);
       return Array.from(context.getImageData(0, 0, width, height).data);
     },
     [kGameWidth, kGameHeight],
@@ -186,7 +186,7 @@ export async function waitForPicture(page, test, what) {
 
 // A left press at game pixel (x, y), wherever the canvas lies and however large it is drawn.
 export async function pressAt(page, x, y) {
-  const box = await page.locator('#canvas').boundingBox();
+  const box = await page.locator('#quillmoss').boundingBox();
   await page.mouse.click(
     box.x + ((x + 0.5) * box.width) / kGameWidth,
     box.y + ((y + 0.5) * box.height) / kGameHeight,

@@ -105,10 +105,10 @@ bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
   return ok;
 }
 
-// The glyphs a code page 932 text can reach, cut from unifont when the site is built and
-// packaged with the program at this path.
+// The glyphs a code page 932 text can reach, cut from unifont when the site is built, are
+// packaged where the desktop finds the whole font.
 std::string DefaultFontFile() {
-  return "/font/glyphs.hex";
+  return "/usr/share/unifont/unifont_jp.hex";
 }
 
 }  // namespace kit::system

@@ -26,14 +26,11 @@
   const body = document.body;
   const messageText = document.getElementById('message-text');
   const messageButton = document.getElementById('message-button');
-  const canvas = document.getElementById('canvas');
+  const canvas = document.getElementById('quillmoss');
 
   let releaseLock = null;
   let over = false;
   let lastError = '';
-  // True while the program's main runs: it returns 0 once the frames are scheduled (the game
-  // plays on), anything else when the game could not start.
-  let inMain = false;
 
   function show(state, text, button) {
     body.dataset.state = state;
@@ -55,6 +52,23 @@
     letGoOfLock();
     show(state, text, state === 'ended' ? 'Start again' : 'Try again');
   }
+
+  // Once the game is over the program is left where it stopped: no key reaches it, nor a press
+  // anywhere but on the page's own button.
+  const kKeys = ['keydown', 'keyup', 'keypress'];
+  const kPresses = ['mousedown', 'mouseup', 'pointerdown', 'pointerup', 'touchstart', 'touchend'];
+  kKeys.concat(kPresses).forEach(function (type) {
+    window.addEventListener(
+      type,
+      function (event) {
+        if (!over) return;
+        if (kKeys.includes(type) || !messageButton.contains(event.target)) {
+          event.stopImmediatePropagation();
+        }
+      },
+      true,
+    );
+  });
 
   function failed(what) {
     const detail = String(what || lastError || 'unknown failure').trim();
@@ -110,26 +124,24 @@
         lastError = String(text);
         console.error(text);
       },
-      onRuntimeInitialized: function () {
-        inMain = true;
-        if (!over) body.dataset.state = 'playing';
-      },
+      // Once main has returned the game plays in the page's animation frames.
       postRun: [
         function () {
-          inMain = false;
+          if (!over) body.dataset.state = 'playing';
         },
       ],
       onAbort: function (what) {
         failed(what || 'the program aborted');
       },
-      onExit: function (status) {
+      // The game's own end (Escape), or a start that failed.
+      onEnded: function (status) {
         exited(status, program);
       },
-      // Emscripten ends a run through quit whether or not its runtime is kept: exit(status),
-      // and main's return, hand an ExitStatus; a trap or an abort in a callback the error.
+      // Emscripten ends a run through quit: main's return and exit(status) (a save that cannot
+      // be read or written) hand an ExitStatus, a trap or an abort the error itself.
       quit: function (status, thrown) {
         if (!thrown || thrown.name !== 'ExitStatus') failed(thrown && (thrown.message || thrown));
-        else if (!inMain || status !== kQuit) exited(status, program);
+        else if (status !== kQuit) exited(status, program);
         throw thrown;
       },
     };

@@ -1,0 +1,176 @@
+// The page's side of the browser backend: the canvas the frames are copied to, fitted to the
+// window, and the page's presses, taps and keys handed to the program.
+mergeInto(LibraryManager.library, {
+  $QuillmossPage: {
+    canvas: null,    // the canvas on the page, its backing store scaled to the device's pixels
+    context: null,
+    frame: null,     // the frame at the game's own size, kept whole to draw again at any size
+    frameContext: null,
+    width: 0,
+    height: 0,
+    scale: 1,        // backing-store pixels per game pixel
+    listeners: [],
+
+    // The room the page leaves the game: the page may say (Module.fitArea), else the window
+    // less the page's own line below the game.
+    area: function() {
+      if (Module['fitArea']) return Module['fitArea']();
+      var line = document.getElementById('quillmoss-line');
+      var below = line ? line.getBoundingClientRect().height : 0;
+      return {width: window.innerWidth, height: window.innerHeight - below};
+    },
+
+    // The largest whole number of CSS pixels per game pixel that fits, or, where not even one
+    // fits, the game scaled down to fit with its shape kept; the backing store has a pixel for
+    // each of the device's.
+    fit: function() {
+      var page = QuillmossPage;
+      var area = page.area();
+      var fits = Math.min(area.width / page.width, area.height / page.height);
+      var factor = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.05);
+      var cssWidth = page.width * factor, cssHeight = page.height * factor;
+      var ratio = window.devicePixelRatio || 1;
+      var backingWidth = Math.max(1, Math.round(cssWidth * ratio));
+      var backingHeight = Math.max(1, Math.round(cssHeight * ratio));
+      var canvas = page.canvas;
+      canvas.style.width = (backingWidth / ratio) + 'px';
+      canvas.style.height = (backingHeight / ratio) + 'px';
+      if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
+        canvas.width = backingWidth;
+        canvas.height = backingHeight;
+      }
+      page.scale = backingWidth / page.width;
+      // Whole blocks stay sharp; a picture made smaller is averaged rather than thinned out.
+      page.context.imageSmoothingEnabled = page.scale < 1;
+      page.context.imageSmoothingQuality = 'high';
+      page.showAll();
+    },
+
+    showAll: function() {
+      var page = QuillmossPage;
+      page.context.drawImage(page.frame, 0, 0, page.canvas.width, page.canvas.height);
+    },
+
+    // One changed region of the frame onto the page's canvas: whole blocks at a whole scale,
+    // else the whole frame (so that no seam shows between regions scaled apart).
+    show: function(x, y, width, height) {
+      var page = QuillmossPage;
+      var s = page.scale;
+      if (s === Math.floor(s)) {
+        page.context.drawImage(page.frame, x, y, width, height, x * s, y * s, width * s, height * s);
+      } else {
+        page.showAll();
+      }
+    },
+
+    // The game pixel under an event's point, whatever the page's zoom and the canvas's size.
+    gamePoint: function(event) {
+      var page = QuillmossPage;
+      var box = page.canvas.getBoundingClientRect();
+      var x = Math.floor((event.clientX - box.left) * page.width / box.width);
+      var y = Math.floor((event.clientY - box.top) * page.height / box.height);
+      return [Math.min(Math.max(x, 0), page.width - 1), Math.min(Math.max(y, 0), page.height - 1)];
+    },
+
+    listen: function(target, type, handler, options) {
+      target.addEventListener(type, handler, options);
+      QuillmossPage.listeners.push([target, type, handler, options]);
+    },
+  },
+
+  quillmoss_web_open__deps: ['$QuillmossPage'],
+  quillmoss_web_open: function(width, height) {
+    var page = QuillmossPage;
+    var canvas = Module['canvas'] || document.getElementById('quillmoss');
+    if (!canvas || !canvas.getContext) return -1;
+    page.canvas = canvas;
+    page.context = canvas.getContext('2d', {alpha: false});
+    page.width = width;
+    page.height = height;
+    page.frame = document.createElement('canvas');
+    page.frame.width = width;
+    page.frame.height = height;
+    page.frameContext = page.frame.getContext('2d', {alpha: false});
+    canvas.style.touchAction = 'none';
+    canvas.style.userSelect = 'none';
+    canvas.style.webkitUserSelect = 'none';
+    canvas.style.webkitTouchCallout = 'none';
+    page.fit();
+
+    // Mouse buttons as the page numbers them (left, middle, right) to the game's.
+    var buttons = [1, 4, 2];
+    page.listen(canvas, 'mousedown', function(event) {
+      event.preventDefault();
+      // A touch's own press is taken at pointerdown; the mouse events a browser makes of it
+      // would press a second time.
+      if (event.sourceCapabilities && event.sourceCapabilities.firesTouchEvents) return;
+      var button = buttons[event.button];
+      if (!button) return;
+      var point = page.gamePoint(event);
+      _quillmoss_web_press(button, point[0], point[1]);
+    });
+    page.listen(canvas, 'pointerdown', function(event) {
+      if (event.pointerType === 'mouse') return;
+      // Stops the mouse events the browser would make of the touch.
+      event.preventDefault();
+      if (!event.isPrimary) return;
+      var point = page.gamePoint(event);
+      _quillmoss_web_press(1, point[0], point[1]);
+    });
+    page.listen(canvas, 'touchstart', function(event) { event.preventDefault(); }, {passive: false});
+    page.listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
+    page.listen(canvas, 'selectstart', function(event) { event.preventDefault(); });
+    page.listen(canvas, 'dblclick', function(event) { event.preventDefault(); });
+    var key = function(down) {
+      return function(event) {
+        if (event.ctrlKey || event.altKey || event.metaKey) return;
+        if (_quillmoss_web_key(event.keyCode, down, event.shiftKey, event.repeat)) {
+          event.preventDefault();
+        }
+      };
+    };
+    page.listen(window, 'keydown', key(1));
+    page.listen(window, 'keyup', key(0));
+    page.listen(window, 'blur', function() { _quillmoss_web_blur(); });
+    page.listen(document, 'visibilitychange', function() {
+      if (!document.hidden) page.showAll();
+      _quillmoss_web_visible(document.hidden ? 0 : 1);
+    });
+    page.listen(window, 'resize', function() { page.fit(); });
+    // A change of the device's pixel ratio (the page zoomed, the window moved to another screen).
+    var watchRatio = function() {
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      var changed = function() {
+        query.removeEventListener('change', changed);
+        page.fit();
+        watchRatio();
+      };
+      query.addEventListener('change', changed);
+    };
+    watchRatio();
+    if (document.hidden) _quillmoss_web_visible(0);
+    return 0;
+  },
+
+  quillmoss_web_close__deps: ['$QuillmossPage'],
+  quillmoss_web_close: function() {
+    var page = QuillmossPage;
+    page.listeners.forEach(function(entry) {
+      entry[0].removeEventListener(entry[1], entry[2], entry[3]);
+    });
+    page.listeners = [];
+  },
+
+  quillmoss_web_present__deps: ['$QuillmossPage'],
+  quillmoss_web_present: function(pixels, x, y, width, height) {
+    var page = QuillmossPage;
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+    page.frameContext.putImageData(new ImageData(bytes, width, height), x, y);
+    page.show(x, y, width, height);
+  },
+
+  // The game has ended with this status: the page says so (Module.onEnded), if it listens.
+  quillmoss_web_ended: function(status) {
+    if (Module['onEnded']) Module['onEnded'](status);
+  },
+});

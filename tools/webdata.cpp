@@ -1,0 +1,114 @@
+// Cuts the web build's data on the build machine: the code page 932 table (from the C library's
+// converter, as the Linux build decodes) and the font's glyphs that a code page 932 text can reach.
+//
+//   webdata UNIFONT_HEX TABLE_OUT GLYPHS_OUT
+//
+// TABLE_OUT is C++ defining kSingleByte[256] (what each byte alone decodes to) and
+// kDoubleByte[128][256] (what a byte from 0x80 up followed by another decodes to as one
+// character; 0 where the two do not make one). GLYPHS_OUT holds the font's lines, unchanged, of
+// every code point those give.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cp932.h"
+
+namespace {
+
+constexpr int kHighBytes = 128;
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// The code point of a .hex line, or -1 when the line starts with none.
+long CodePointOf(const std::string& line) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos || colon < 4 || colon > 6) return -1;
+  try {
+    return std::stol(line.substr(0, colon), nullptr, 16);
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: webdata UNIFONT_HEX TABLE_OUT GLYPHS_OUT\n");
+    return 2;
+  }
+  std::vector<bool> reachable(0x110000, false);
+  reachable[kReplacement] = true;
+  std::vector<std::uint32_t> single(256, 0);
+  for (int byte = 1; byte < 256; ++byte) {
+    const char text[2] = {static_cast<char>(byte), '\0'};
+    const std::vector<std::uint32_t> decoded = kit::DecodeCp932(text);
+    if (decoded.size() != 1) {
+      std::fprintf(stderr, "webdata: byte %02X alone decodes to %zu characters\n", byte,
+                   decoded.size());
+      return 1;
+    }
+    single[byte] = decoded[0];
+    reachable[decoded[0]] = true;
+  }
+  std::vector<std::uint32_t> pairs(kHighBytes * 256, 0);
+  for (int lead = 0x80; lead < 256; ++lead) {
+    for (int trail = 1; trail < 256; ++trail) {
+      const char text[3] = {static_cast<char>(lead), static_cast<char>(trail), '\0'};
+      const std::vector<std::uint32_t> decoded = kit::DecodeCp932(text);
+      if (decoded.size() == 1) {
+        if (decoded[0] > 0xFFFF) {
+          std::fprintf(stderr, "webdata: %02X %02X decodes beyond 16 bits\n", lead, trail);
+          return 1;
+        }
+        pairs[(lead - 0x80) * 256 + trail] = decoded[0];
+        reachable[decoded[0]] = true;
+      } else if (decoded.size() != 2 || decoded[0] != single[lead] || decoded[1] != single[trail]) {
+        // The table decodes a pair that makes no character as its two bytes alone.
+        std::fprintf(stderr, "webdata: %02X %02X decodes otherwise than its bytes alone\n", lead,
+                     trail);
+        return 1;
+      }
+    }
+  }
+
+  std::ofstream table(argv[2], std::ios::trunc);
+  table << "// Made by tools/webdata from the C library's code page 932 converter.\n"
+        << "constexpr std::uint16_t kSingleByte[256] = {";
+  for (int byte = 0; byte < 256; ++byte)
+    table << (byte % 16 == 0 ? "\n" : " ") << single[byte] << ",";
+  table << "};\nconstexpr std::uint16_t kDoubleByte[" << kHighBytes << "][256] = {";
+  for (int lead = 0; lead < kHighBytes; ++lead) {
+    table << "\n{";
+    for (int trail = 0; trail < 256; ++trail) table << pairs[lead * 256 + trail] << ",";
+    table << "},";
+  }
+  table << "};\n";
+  if (!table.flush()) {
+    std::fprintf(stderr, "webdata: cannot write %s\n", argv[2]);
+    return 1;
+  }
+
+  std::ifstream font(argv[1]);
+  std::ofstream glyphs(argv[3], std::ios::trunc);
+  if (!font) {
+    std::fprintf(stderr, "webdata: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  long kept = 0;
+  for (std::string line; std::getline(font, line);) {
+    const long codepoint = CodePointOf(line);
+    if (codepoint < 0 || codepoint >= static_cast<long>(reachable.size()) ||
+        !reachable[codepoint]) {
+      continue;
+    }
+    glyphs << line << '\n';
+    ++kept;
+  }
+  if (!glyphs.flush() || kept == 0) {
+    std::fprintf(stderr, "webdata: cannot write %s (%ld glyphs)\n", argv[3], kept);
+    return 1;
+  }
+  return 0;
+}
