@@ -11,6 +11,9 @@ packages_updated=0
 # texts are drawn in, and CPack's `file` and `dpkg-shlibdeps`.
 game_packages=(build-essential cmake pkg-config libsdl2-dev libwayland-dev libpng-dev zlib1g-dev
   libx11-dev unifont file dpkg-dev)
+# What `run.sh --web` needs to build the site (the `web` preset) and serve it: Emscripten, CMake,
+# stb_image, the font its glyphs are cut from, and Python for the server.
+web_packages=(emscripten cmake libstb-dev unifont python3)
 # What test.sh needs besides: the test libraries and the tools of every test it runs (real
 # windows, Wayland, Wine and the Windows cross-build, the installation's validators).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick

@@ -1114,7 +1114,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path icons = std::filesystem::path(argv[1]) / "packaging" / "icons";
   std::filesystem::create_directories(icons, error);
   const Picture icon = IconPicture();
-  for (int size : {48, 64, 128, 256}) {
+  for (int size : {48, 64, 128, 192, 256}) {
     ok &= Write(icons, std::to_string(size) + ".png", Shrink(icon, size, size));
   }
   if (ok) ok = WriteWindowsIcon(icons, icon);

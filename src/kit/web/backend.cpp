@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "folder_lock.h"
 #include "pace.h"
 
 // The page's side (backend.js).
@@ -127,6 +128,12 @@ namespace backend {
 
 int Open(int width, int height, int framesPerSecond) {
   Web& state = State();
+  // The page holds the Web Locks API's lock before the program starts; without it another tab
+  // plays and keeps the save.
+  if (!LockAgainstASecondCopy()) {
+    std::fprintf(stderr, "quillmoss: the game is open in another tab\n");
+    return -1;
+  }
   if (quillmoss_web_open(width, height) != 0) {
     std::fprintf(stderr, "quillmoss: the page has no canvas for the game\n");
     return -1;
@@ -144,6 +151,7 @@ void Close() {
   state.open = false;
   state.escape = false;
   quillmoss_web_close();
+  UnlockWorkingFolder();
 }
 
 // The page hands its events over as they come (see the exported functions below).

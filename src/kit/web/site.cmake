@@ -6,7 +6,7 @@ set(QUILLMOSS_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE INTERNAL "")
 set(QUILLMOSS_WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=Quillmoss -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB -sTOTAL_STACK=256KB
-  -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,locateFile,print,printErr,preRun,postRun,noInitialRun,onAbort,arguments]
+  -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,locateFile,print,printErr,preRun,postRun,noInitialRun,onAbort,arguments,quit]
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/img@/img"
   "SHELL:--preload-file ${web_glyphs}@/usr/share/unifont/unifont_jp.hex"
   CACHE INTERNAL "")
@@ -33,3 +33,26 @@ foreach(file IN LISTS page_files)
   list(APPEND page_outputs ${QUILLMOSS_SITE_DIR}/${file})
 endforeach()
 add_custom_target(site_page ALL DEPENDS ${page_outputs})
+
+# The app's icons, as imagegen paints them for the desktop.
+set(icon_outputs)
+foreach(size IN ITEMS 48 64 128 192 256)
+  set(icon ${PROJECT_SOURCE_DIR}/packaging/icons/${size}.png)
+  add_custom_command(OUTPUT ${QUILLMOSS_SITE_DIR}/icons/${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${QUILLMOSS_SITE_DIR}/icons/${size}.png
+    DEPENDS ${icon}
+    VERBATIM)
+  list(APPEND icon_outputs ${QUILLMOSS_SITE_DIR}/icons/${size}.png)
+endforeach()
+add_custom_target(site_icons ALL DEPENDS ${icon_outputs})
+
+# The service worker, written last over the finished site: the files it keeps for offline play
+# and a cache name that changes with them. Run at every build, it rewrites the file only when
+# that changes.
+add_custom_target(site_service_worker ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${QUILLMOSS_SITE_DIR}
+          -DTEMPLATE=${CMAKE_CURRENT_LIST_DIR}/service-worker.js.in
+          -DOUTPUT=${QUILLMOSS_SITE_DIR}/service-worker.js
+          -P ${CMAKE_CURRENT_LIST_DIR}/service_worker.cmake
+  VERBATIM)
+add_dependencies(site_service_worker quillmoss site_page site_icons)

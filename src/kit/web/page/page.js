@@ -1,0 +1,197 @@
+// Starts the game in the page once it holds the lock against a second tab, and says on the page
+// how the game ended: quit, stopped by the browser's storage, another tab, or a failure.
+'use strict';
+(function () {
+  // The program Emscripten builds: a script whose factory makes one run of the game.
+  const kProgramScript = 'quillmoss.js';
+  const kProgramFactory = 'Quillmoss';
+  // One game per origin at a time, as one copy per folder on the desktop.
+  const kLockName = 'quillmoss';
+  const kServiceWorker = 'service-worker.js';
+
+  // The game's exit statuses: a quit, and a save that cannot be read or written.
+  const kQuit = 0;
+  const kSaveFailed = 1;
+
+  const kEnded = 'Quillmoss has ended';
+  const kOtherTab = 'Quillmoss is open in another tab, so it does not start here; close it there first.';
+  const kNoStorage =
+    'Quillmoss has stopped because this browser does not let the page keep data (site data is ' +
+    'blocked for this site, or the window is private), and the game cannot play without its save.';
+  const kStorageFull =
+    'Quillmoss has stopped because the browser gives this site no room to keep its save (its ' +
+    'storage is full, or this window allows none); the save it already holds is unchanged.';
+  const kSaveLost = 'Quillmoss has stopped because its save could not be read or written.';
+
+  const body = document.body;
+  const messageText = document.getElementById('message-text');
+  const messageButton = document.getElementById('message-button');
+  const canvas = document.getElementById('quillmoss');
+
+  let releaseLock = null;
+  let over = false;
+  let lastError = '';
+
+  function show(state, text, button) {
+    body.dataset.state = state;
+    messageText.textContent = text;
+    messageButton.textContent = button || '';
+    messageButton.hidden = !button;
+    if (button) messageButton.focus();
+  }
+
+  function letGoOfLock() {
+    if (releaseLock) releaseLock();
+    releaseLock = null;
+  }
+
+  // The first ending counts: a failure goes on to quit, and an abort is also thrown.
+  function end(state, text) {
+    if (over) return;
+    over = true;
+    letGoOfLock();
+    show(state, text, state === 'ended' ? 'Start again' : 'Try again');
+  }
+
+  // Once the game is over the program is left where it stopped: no key reaches it, nor a press
+  // anywhere but on the page's own button.
+  const kKeys = ['keydown', 'keyup', 'keypress'];
+  const kPresses = ['mousedown', 'mouseup', 'pointerdown', 'pointerup', 'touchstart', 'touchend'];
+  kKeys.concat(kPresses).forEach(function (type) {
+    window.addEventListener(
+      type,
+      function (event) {
+        if (!over) return;
+        if (kKeys.includes(type) || !messageButton.contains(event.target)) {
+          event.stopImmediatePropagation();
+        }
+      },
+      true,
+    );
+  });
+
+  function failed(what) {
+    const detail = String(what || lastError || 'unknown failure').trim();
+    end('error', 'Quillmoss stopped on an error: ' + detail);
+  }
+
+  function exited(status, program) {
+    if (status === kQuit) {
+      end('ended', kEnded);
+    } else if (status === kSaveFailed) {
+      const refusal = program && program.storageRefusal;
+      if (!refusal) end('refused', kSaveLost);
+      else if (refusal.name === 'QuotaExceededError') end('refused', kStorageFull);
+      else end('refused', kNoStorage);
+    } else {
+      failed(lastError || 'the game ended with status ' + status);
+    }
+  }
+
+  // Resolves to "held" (kept until the game ends or the page goes), "taken", or why no lock can
+  // be had: the game then runs without one, as on a desktop that cannot lock its folder.
+  function takeLock() {
+    if (!navigator.locks || !navigator.locks.request) {
+      return Promise.resolve('this browser has no Web Locks');
+    }
+    return new Promise(function (resolve) {
+      navigator.locks
+        .request(kLockName, { ifAvailable: true }, function (lock) {
+          if (!lock) {
+            resolve('taken');
+            return undefined;
+          }
+          resolve('held');
+          return new Promise(function (release) {
+            releaseLock = release;
+          });
+        })
+        .catch(function (error) {
+          resolve('the Web Locks API refused: ' + error);
+        });
+    });
+  }
+
+  function startProgram(lockState) {
+    const program = {
+      canvas: canvas,
+      lockState: lockState,
+      releaseLock: letGoOfLock,
+      print: function (text) {
+        console.log(text);
+      },
+      printErr: function (text) {
+        lastError = String(text);
+        console.error(text);
+      },
+      // Once main has returned the game plays in the page's animation frames.
+      postRun: [
+        function () {
+          if (!over) body.dataset.state = 'playing';
+        },
+      ],
+      onAbort: function (what) {
+        failed(what || 'the program aborted');
+      },
+      // The game's own end (Escape), or a start that failed.
+      onEnded: function (status) {
+        exited(status, program);
+      },
+      // Emscripten ends a run through quit: main's return and exit(status) (a save that cannot
+      // be read or written) hand an ExitStatus, a trap or an abort the error itself.
+      quit: function (status, thrown) {
+        if (!thrown || thrown.name !== 'ExitStatus') failed(thrown && (thrown.message || thrown));
+        else if (status !== kQuit) exited(status, program);
+        throw thrown;
+      },
+    };
+    window.addEventListener('error', function (event) {
+      if (body.dataset.state === 'playing' || body.dataset.state === 'starting') {
+        if (event.error && event.error.name === 'ExitStatus') return;
+        failed(event.message);
+      }
+    });
+    window.addEventListener('unhandledrejection', function (event) {
+      if (body.dataset.state === 'playing' || body.dataset.state === 'starting') {
+        failed(event.reason && (event.reason.message || event.reason));
+      }
+    });
+    const script = document.createElement('script');
+    script.src = kProgramScript;
+    script.onerror = function () {
+      failed('the program ' + kProgramScript + ' could not be loaded');
+    };
+    script.onload = function () {
+      const factory = window[kProgramFactory];
+      if (typeof factory !== 'function') {
+        failed('the program ' + kProgramScript + ' has no ' + kProgramFactory);
+        return;
+      }
+      Promise.resolve(factory(program)).catch(function (error) {
+        failed(error && (error.message || error));
+      });
+    };
+    document.body.appendChild(script);
+  }
+
+  messageButton.addEventListener('click', function () {
+    window.location.reload();
+  });
+
+  // The site's files are kept by a service worker, so the game reloads and plays offline.
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register(kServiceWorker).catch(function (error) {
+      console.warn('Quillmoss: the site is not kept for offline play:', error);
+    });
+  }
+
+  takeLock().then(function (lockState) {
+    if (lockState === 'taken') {
+      over = true;
+      show('other-tab', kOtherTab, 'Try again');
+      return;
+    }
+    if (lockState !== 'held') console.warn('Quillmoss: ' + lockState + '; running without the lock');
+    startProgram(lockState);
+  });
+})();

@@ -1,0 +1,325 @@
+// What the page's tests share: the site served as a static host serves it (and stopped, for
+// offline play), headless Chromium on a profile of the test's own, the page's state, the game's
+// pixels and presses in game pixels, and the game's own images decoded for comparison.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const kSourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const kSiteDir = process.env.QUILLMOSS_SITE || path.join(kSourceDir, 'build/web/site');
+export const kSaveKey = 'quillmoss/save.txt';
+export const kGameWidth = 800;
+export const kGameHeight = 600;
+// Long enough for a loaded machine to start Chromium and the program; never a measure of speed.
+const kPatience = 30000;
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
+  '.png': 'image/png',
+};
+
+// Serves `site` on 127.0.0.1 at a free port; stop() closes it and every connection, so that
+// the browser then finds no network at all.
+export async function serveSite(site = kSiteDir) {
+  assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: build the web preset`);
+  const sockets = new Set();
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    let file = path.join(site, decodeURIComponent(url.pathname));
+    if (!file.startsWith(site)) file = site;
+    if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
+    fs.readFile(file, (error, bytes) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, {
+        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',
+      });
+      response.end(bytes);
+    });
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    async stop() {
+      const closed = new Promise((resolve) => server.close(resolve));
+      for (const socket of sockets) socket.destroy();
+      await closed;
+    },
+  };
+}
+
+export function newProfile() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoss-web-profile-'));
+}
+
+// A profile whose settings block every site's data (cookies, storage) from the start, as a
+// player's browser does when told to.
+export function profileBlockingSiteData() {
+  const profile = newProfile();
+  fs.mkdirSync(path.join(profile, 'Default'));
+  fs.writeFileSync(
+    path.join(profile, 'Default', 'Preferences'),
+    JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }),
+  );
+  return profile;
+}
+
+export function chromiumPath() {
+  if (process.env.QUILLMOSS_CHROMIUM) return process.env.QUILLMOSS_CHROMIUM;
+  for (const dir of ['/usr/bin', ...(process.env.PATH || '').split(':')]) {
+    const file = path.join(dir, 'chromium');
+    if (fs.existsSync(file)) return file;
+  }
+  throw new Error('no chromium on this machine (/usr/bin/chromium, or chromium on PATH)');
+}
+
+// Chromium on `profile`; a browser that cannot start fails the test with its reason.
+export async function launch(profile = newProfile(), options = {}) {
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  try {
+    return await chromium.launchPersistentContext(profile, {
+      executablePath: chromiumPath(),
+      headless: true,
+      args,
+      viewport: { width: 1280, height: 720 },
+      ...options,
+    });
+  } catch (error) {
+    throw new Error(`Chromium cannot start: ${error.message}`);
+  }
+}
+
+// The page's state: starting, playing, ended, refused (storage), other-tab or error.
+export function pageState(page) {
+  return page.evaluate(() => document.body.dataset.state);
+}
+
+export function pageMessage(page) {
+  return page.evaluate(() => ({
+    state: document.body.dataset.state,
+    text: document.getElementById('message-text').textContent,
+    button: document.getElementById('message-button').hidden
+      ? ''
+      : document.getElementById('message-button').textContent,
+  }));
+}
+
+export async function waitForState(page, wanted) {
+  const states = [].concat(wanted);
+  await page.waitForFunction((states) => states.includes(document.body.dataset.state), states, {
+    timeout: kPatience,
+  });
+  return pageState(page);
+}
+
+// The site's page, once it has started the game or said why not.
+export async function openGame(context, url, { page, initScript } = {}) {
+  page = page || (await context.newPage());
+  if (initScript) await page.addInitScript(initScript);
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state !== 'starting', null, {
+    timeout: kPatience,
+  });
+  return page;
+}
+
+// The canvas as game pixels (RGBA, 800×600), whatever its backing store's size.
+export async function gamePixels(page) {
+  const data = await page.evaluate(
+    ([width, height]) => {
+      const scratch = document.createElement('canvas');
+      scratch.width = width;
+      scratch.height = height;
+      const context = scratch.getContext('2d');
+      context.imageSmoothingEnabled = false;
+      context.drawImage(document.getElementById('quillmoss'), 0, 0, width, height);
+      return Array.from(context.getImageData(0, 0, width, height).data);
+    },
+    [kGameWidth, kGameHeight],
+  );
+  return { width: kGameWidth, height: kGameHeight, data: Uint8Array.from(data) };
+}
+
+export function pixelAt(picture, x, y) {
+  const at = (y * picture.width + x) * 4;
+  return Array.from(picture.data.subarray(at, at + 4));
+}
+
+// Polls the canvas until `test(pixels)` holds.
+export async function waitForPicture(page, test, what) {
+  const deadline = Date.now() + kPatience;
+  for (;;) {
+    const pixels = await gamePixels(page);
+    if (test(pixels)) return pixels;
+    if (Date.now() > deadline) throw new Error(`the canvas never showed ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// A left press at game pixel (x, y), wherever the canvas lies and however large it is drawn.
+export async function pressAt(page, x, y) {
+  const box = await page.locator('#quillmoss').boundingBox();
+  await page.mouse.click(
+    box.x + ((x + 0.5) * box.width) / kGameWidth,
+    box.y + ((y + 0.5) * box.height) / kGameHeight,
+  );
+}
+
+export async function storedSave(page) {
+  return page.evaluate((key) => window.localStorage.getItem(key), kSaveKey);
+}
+
+// ---- The game's own pictures -------------------------------------------------------------
+
+// Decodes an 8-bit RGBA, non-interlaced PNG (what imagegen paints) to its RGBA bytes.
+export function decodePng(file) {
+  const bytes = fs.readFileSync(file);
+  let width = 0;
+  let height = 0;
+  const idat = [];
+  for (let at = 8; at < bytes.length; ) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.deepEqual([body[8], body[9], body[12]], [8, 6, 0], `${file}: not 8-bit RGBA, flat`);
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * 4;
+  const data = new Uint8Array(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= 4 ? data[y * stride + i - 4] : 0;
+      const up = y > 0 ? data[(y - 1) * stride + i] : 0;
+      const corner = y > 0 && i >= 4 ? data[(y - 1) * stride + i - 4] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - corner);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      data[y * stride + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  return { width, height, data };
+}
+
+export function image(name) {
+  return decodePng(path.join(kSourceDir, 'img', name));
+}
+
+// ---- Places on the game's screens --------------------------------------------------------
+
+// The play screen's room picture lies at 1:1 under everything at (0, 0)-(600, 600); its corner
+// outside the board shows only on the play screen.
+const room = image('heya.png');
+const kRoomSpot = [10, 10];
+export function showsPlayScreen(pixels) {
+  return (
+    pixelAt(pixels, ...kRoomSpot).join() === pixelAt(room, ...kRoomSpot).join() &&
+    pixelAt(pixels, 590, 590).join() === pixelAt(room, 590, 590).join()
+  );
+}
+
+// The title's logo is drawn across the middle of the screen's upper half; the title is up once
+// some of it shows.
+export function showsTitle(pixels) {
+  if (showsPlayScreen(pixels)) return false;
+  for (let x = 250; x < 550; x += 10) {
+    const [r, g, b] = pixelAt(pixels, x, 200);
+    if (r + g + b > 0) return true;
+  }
+  return false;
+}
+
+export const kContinue = [250, 410];
+export const kNewStory = [550, 410];
+export const kYes = [296, 417];
+
+// On the 3×3 board each tile is 180 pixels from (30, 30), its face picture at 1:1.
+const kBoardOrigin = 30;
+const kTile = 180;
+const front = image('omote.png');
+export function tileCentre(column, row) {
+  return [kBoardOrigin + kTile * column + kTile / 2, kBoardOrigin + kTile * row + kTile / 2];
+}
+
+// The tile a one-scramble 3×3 puzzle was made from: the back faces are the block around it.
+export function scrambledTile(pixels) {
+  const frontCentre = pixelAt(front, kTile / 2, kTile / 2).join();
+  const back = new Set();
+  for (let column = 0; column < 3; ++column) {
+    for (let row = 0; row < 3; ++row) {
+      if (pixelAt(pixels, ...tileCentre(column, row)).join() !== frontCentre) {
+        back.add(`${column},${row}`);
+      }
+    }
+  }
+  for (let column = 0; column < 3; ++column) {
+    for (let row = 0; row < 3; ++row) {
+      const block = new Set();
+      for (let c = column - 1; c <= column + 1; ++c) {
+        for (let r = row - 1; r <= row + 1; ++r) {
+          if (c >= 0 && c < 3 && r >= 0 && r < 3) block.add(`${c},${r}`);
+        }
+      }
+      if (block.size === back.size && [...block].every((tile) => back.has(tile))) {
+        return [column, row];
+      }
+    }
+  }
+  throw new Error(`the back faces (${[...back].join(' ')}) are no block around one tile`);
+}
+
+// From the title: continue, clear the one-scramble first stage, and go on to the next; the save
+// then holds (3, 2).
+export async function clearFirstStage(page) {
+  await waitForPicture(page, showsTitle, 'the title');
+  await pressAt(page, ...kContinue);
+  const board = await waitForPicture(page, showsPlayScreen, 'the play screen');
+  await pressAt(page, ...tileCentre(...scrambledTile(board)));
+  await waitForPicture(page, (pixels) => !showsPlayScreen(pixels), 'the clear screen');
+  await pressAt(page, 400, 300);
+  await waitForPicture(page, showsPlayScreen, 'the next stage');
+}
