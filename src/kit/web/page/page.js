@@ -147,8 +147,9 @@
     };
     window.addEventListener('error', function (event) {
       if (body.dataset.state === 'playing' || body.dataset.state === 'starting') {
-        if (event.error && event.error.name === 'ExitStatus') return;
-        failed(event.message);
+        const error = event.error;
+        if (error && error.name === 'ExitStatus') return;
+        failed(error ? error.message || String(error) : event.message);
       }
     });
     window.addEventListener('unhandledrejection', function (event) {
