@@ -45,6 +45,7 @@ struct Web {
   bool escape = false;
   Pace pace;
   int framesPerSecond = 0;
+  long frames = 0;                  // run since the start
   std::vector<std::uint32_t> rgba;  // one region's pixels as the canvas takes them
 };
 
@@ -88,6 +89,7 @@ EM_BOOL OnAnimationFrame(double time, void*) {
   const std::int64_t now = static_cast<std::int64_t>(time * kNanosPerMilli);
   for (int due = FramesDue(state.pace, now); due > 0; --due) {
     const FrameEnd end = state.game.frame(state.game.data);
+    ++state.frames;
     if (end == FrameEnd::kQuit) {
       Finish();
       return EM_FALSE;
@@ -193,6 +195,7 @@ int Run(const Game& game) {
   }
   state.running = true;
   state.moving = true;
+  state.frames = 0;
   RestartPace(state.pace, Now());
   Schedule();
   return 0;
@@ -242,6 +245,11 @@ EMSCRIPTEN_KEEPALIVE void quillmoss_web_visible(int visible) {
     kit::RestartPace(state.pace, kit::Now());
     kit::Schedule();
   }
+}
+
+// How many frames have run since the start: for the page's tests and figures.
+EMSCRIPTEN_KEEPALIVE double quillmoss_web_frames() {
+  return static_cast<double>(kit::State().frames);
 }
 
 }  // extern "C"

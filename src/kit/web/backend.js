@@ -91,6 +91,8 @@ mergeInto(LibraryManager.library, {
     page.frame.width = width;
     page.frame.height = height;
     page.frameContext = page.frame.getContext('2d', {alpha: false});
+    // The frame at the game's own size, for the page's tests.
+    Module['quillmossFrame'] = page.frame;
     canvas.style.touchAction = 'none';
     canvas.style.userSelect = 'none';
     canvas.style.webkitUserSelect = 'none';

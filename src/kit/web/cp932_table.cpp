@@ -1,11 +1,11 @@
 // Code page 932 text decoded by a table the build cut from the C library's converter, so that the
 // browser reads every text as the Linux build does: a byte that starts no character stands as
-// U+FFFD alone, and decoding goes on after it.
+// U+FFFD alone, and decoding goes on after it. Plain C++: the Linux tests build it too.
+#include "cp932_table.h"
+
 #include <cstdint>
 
-#include "cp932.h"
-
-namespace kit {
+namespace kit::web {
 namespace {
 
 #include "cp932_table.inc"
@@ -46,18 +46,18 @@ void AppendUtf8(std::uint32_t c, std::string& out) {
 
 }  // namespace
 
-std::vector<std::uint32_t> DecodeCp932(const char* text) {
+std::vector<std::uint32_t> DecodeCp932Table(const char* text) {
   std::vector<std::uint32_t> codepoints;
   if (text == nullptr) return codepoints;
   Decode(text, [&](std::uint32_t c) { codepoints.push_back(c); });
   return codepoints;
 }
 
-std::string Cp932ToUtf8(const char* text) {
+std::string Cp932ToUtf8Table(const char* text) {
   std::string utf8;
   if (text == nullptr) return utf8;
   Decode(text, [&](std::uint32_t c) { AppendUtf8(c, utf8); });
   return utf8;
 }
 
-}  // namespace kit
+}  // namespace kit::web

@@ -1,98 +1,318 @@
-// PNG decoding in the browser with stb_image, to the very bytes the Linux build's libpng gives.
+// PNG decoding with stb_image, to the very bytes the Linux build's libpng gives. libpng's rules
+// for the chunks are kept here (their order, lengths and checksums, what is refused and what is
+// only ignored), and stb_image decodes a file cleaned to what libpng would use: its IHDR, a
+// palette padded to 256 entries (an index past the palette is black, as libpng makes it), the
+// palette's alpha and the image data. Single transparent colours and 16-bit samples are turned
+// into 8-bit RGBA here as libpng turns them.
+#include "png_stb.h"
+
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
-
-#include "png_io.h"
-#include "system.h"
 
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_NO_FAILURE_STRINGS
-#define STBI_ASSERT(x) ((void)0)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
-namespace kit {
+namespace kit::web {
 namespace {
 
+// The limits the Linux decoder sets libpng.
 constexpr std::uint32_t kMaxSide = 8192;
 constexpr std::uint64_t kMaxPixels = 16u * 1024u * 1024u;
-constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;
+constexpr std::uint32_t kMaxChunkBytes = 8u * 1024u * 1024u;
+constexpr std::uint32_t kMaxUint31 = 0x7FFFFFFFu;
+
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kPaletteEntries = 256;
+
+enum ColourType { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgbAlpha = 6 };
 
 std::uint32_t Big32(const unsigned char* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
+unsigned Big16(const unsigned char* p) {
+  return unsigned{p[0]} << 8 | p[1];
+}
+
+std::uint32_t Crc(const unsigned char* data, std::size_t size) {
+  static const auto table = [] {
+    std::vector<std::uint32_t> t(256);
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+bool ValidDepth(int colourType, int depth) {
+  switch (colourType) {
+    case kGrey:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case kPalette:
+      return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case kRgb:
+    case kGreyAlpha:
+    case kRgbAlpha:
+      return depth == 8 || depth == 16;
+    default:
+      return false;
+  }
+}
+
+// What the chunks say, once libpng's rules have been applied to them.
+struct Chunks {
+  std::uint32_t width = 0, height = 0;
+  int depth = 0, colourType = 0, interlace = 0;
+  const unsigned char* ihdr = nullptr;  // IHDR's 13 bytes
+  std::vector<unsigned char> palette;   // RGB triples, at most 2^depth of them
+  bool havePalette = false;
+  std::vector<unsigned char> paletteAlpha;  // tRNS of a palette image
+  bool haveTransparent = false;             // tRNS of a grey or RGB image
+  unsigned transparent[3] = {0, 0, 0};      // its grey, or its red, green and blue
+  std::vector<unsigned char> data;          // the IDAT chunks' bytes in order
+};
+
+void AppendChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data,
+                 std::size_t size) {
+  const std::uint32_t length = static_cast<std::uint32_t>(size);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<unsigned char>(length >> shift));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size > 0) out.insert(out.end(), data, data + size);
+  const std::uint32_t crc = Crc(out.data() + start, size + 4);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<unsigned char>(crc >> shift));
+}
+
+// Walks the chunks as libpng reads them up to IEND; false where libpng fails the file.
+bool ReadChunks(const unsigned char* data, std::size_t size, Chunks& chunks) {
+  bool haveIhdr = false, haveIdat = false, afterIdat = false, haveTrns = false;
+  std::size_t at = 8;
+  for (;;) {
+    if (size - at < 8) return false;  // cut off before IEND
+    const std::uint32_t length = Big32(data + at);
+    const unsigned char* type = data + at + 4;
+    if (length > kMaxUint31) return false;
+    for (int i = 0; i < 4; ++i) {
+      const unsigned char c = type[i];
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    const bool isIdat = std::memcmp(type, "IDAT", 4) == 0;
+    std::uint64_t limit = kMaxChunkBytes;
+    if (isIdat && haveIhdr) {
+      // libpng lets image data run to what the image could take compressed, at the least.
+      const std::uint64_t channels = chunks.colourType == kRgb         ? 3
+                                     : chunks.colourType == kGreyAlpha ? 2
+                                     : chunks.colourType == kRgbAlpha  ? 4
+                                                                       : 1;
+      std::uint64_t rowFactor =
+          std::uint64_t{chunks.width} * channels * (chunks.depth > 8 ? 2 : 1) + 1 +
+          (chunks.interlace != 0 ? 6 : 0);
+      std::uint64_t idatLimit = std::uint64_t{chunks.height} * rowFactor;
+      if (rowFactor > 32566) rowFactor = 32566;
+      idatLimit += 6 + 5 * (idatLimit / rowFactor + 1);
+      if (idatLimit > kMaxUint31) idatLimit = kMaxUint31;
+      if (idatLimit > limit) limit = idatLimit;
+    }
+    if (length > limit) return false;
+    if (size - at - 8 < std::uint64_t{length} + 4) return false;  // cut off inside the chunk
+    const unsigned char* body = data + at + 8;
+    const bool critical = (type[0] & 0x20) == 0;
+    const bool crcOk = Crc(type, std::size_t{length} + 4) == Big32(body + length);
+    at += 12 + std::size_t{length};
+    if (!crcOk) {
+      if (critical) return false;
+      continue;  // an ancillary chunk with a bad checksum is let go
+    }
+    const bool isIhdr = std::memcmp(type, "IHDR", 4) == 0;
+    if (!haveIhdr && !isIhdr) return false;
+    if (isIhdr) {
+      if (haveIhdr || length != 13) return false;
+      haveIhdr = true;
+      chunks.ihdr = body;
+      chunks.width = Big32(body);
+      chunks.height = Big32(body + 4);
+      chunks.depth = body[8];
+      chunks.colourType = body[9];
+      chunks.interlace = body[12];
+      if (chunks.width == 0 || chunks.height == 0 || chunks.width > kMaxSide ||
+          chunks.height > kMaxSide || !ValidDepth(chunks.colourType, chunks.depth) ||
+          body[10] != 0 || body[11] != 0 || chunks.interlace > 1) {
+        return false;
+      }
+      continue;
+    }
+    if (isIdat) {
+      if (chunks.colourType == kPalette && !chunks.havePalette) return false;
+      // Image data after other chunks that followed it is more than the image needs: libpng
+      // lets it go.
+      if (!afterIdat) chunks.data.insert(chunks.data.end(), body, body + length);
+      haveIdat = true;
+      continue;
+    }
+    if (haveIdat) afterIdat = true;
+    if (std::memcmp(type, "IEND", 4) == 0) return haveIdat;
+    if (std::memcmp(type, "PLTE", 4) == 0) {
+      if (chunks.havePalette || haveIdat) return false;
+      const bool colour = (chunks.colourType & 2) != 0;
+      if (!colour) continue;  // a palette in a grey image is let go
+      if (length > 3 * kPaletteEntries || length % 3 != 0) {
+        if (chunks.colourType == kPalette) return false;
+        continue;
+      }
+      if (length == 0) return false;
+      std::size_t entries = length / 3;
+      if (chunks.colourType == kPalette && entries > (std::size_t{1} << chunks.depth)) {
+        entries = std::size_t{1} << chunks.depth;
+      }
+      chunks.palette.assign(body, body + 3 * entries);
+      chunks.havePalette = true;
+      continue;
+    }
+    if (std::memcmp(type, "tRNS", 4) == 0) {
+      if (haveIdat || haveTrns) continue;
+      switch (chunks.colourType) {
+        case kGrey:
+          if (length != 2) continue;
+          chunks.transparent[0] = Big16(body);
+          break;
+        case kRgb:
+          if (length != 6) continue;
+          for (int i = 0; i < 3; ++i) chunks.transparent[i] = Big16(body + 2 * i);
+          break;
+        case kPalette:
+          if (!chunks.havePalette || length == 0 || length > chunks.palette.size() / 3) continue;
+          chunks.paletteAlpha.assign(body, body + length);
+          break;
+        default:
+          continue;  // an image with its own alpha takes no other
+      }
+      haveTrns = true;
+      chunks.haveTransparent = chunks.colourType != kPalette;
+      continue;
+    }
+    if (critical) return false;  // a critical chunk libpng does not know
+  }
+}
+
+// libpng's 16-bit to 8-bit scaling (png_set_scale_16): the nearest of V * 255 / 65535.
+unsigned char Scale16(unsigned v) {
+  int t = static_cast<int>(v >> 8);
+  t += ((static_cast<int>(v & 0xFF) - t + 128) * 65535) >> 24;
+  return static_cast<unsigned char>(t);
+}
 
 }  // namespace
 
-bool DecodePng(const unsigned char* data, std::size_t size, Image& out) {
-  if (data == nullptr || size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
-  if (size > kMaxFileBytes) return false;
-  const unsigned char* ihdr = data + 8;
-  if (Big32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return false;
-  const std::uint32_t width = Big32(ihdr + 8);
-  const std::uint32_t height = Big32(ihdr + 12);
-  const int colourType = ihdr[17];
-  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
-      std::uint64_t{width} * height > kMaxPixels) {
+bool DecodePngStb(const unsigned char* data, std::size_t size, Image& out) {
+  if (data == nullptr || size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+  Chunks chunks;
+  if (!ReadChunks(data, size, chunks)) return false;
+  if (std::uint64_t{chunks.width} * chunks.height > kMaxPixels) return false;
+  // zlib refuses a window over 32 KiB; stb_image does not look.
+  if (chunks.data.size() >= 1 && (chunks.data[0] >> 4) > 7) return false;
+
+  std::vector<unsigned char> clean(kSignature, kSignature + 8);
+  AppendChunk(clean, "IHDR", chunks.ihdr, 13);
+  if (chunks.colourType == kPalette) {
+    std::vector<unsigned char> padded = chunks.palette;
+    padded.resize(3 * kPaletteEntries, 0);
+    AppendChunk(clean, "PLTE", padded.data(), padded.size());
+    if (!chunks.paletteAlpha.empty()) {
+      AppendChunk(clean, "tRNS", chunks.paletteAlpha.data(), chunks.paletteAlpha.size());
+    }
+  }
+  AppendChunk(clean, "IDAT", chunks.data.data(), chunks.data.size());
+  AppendChunk(clean, "IEND", nullptr, 0);
+  if (clean.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+
+  const bool wide = chunks.depth == 16;
+  int w = 0, h = 0, channels = 0;
+  void* decoded = wide ? static_cast<void*>(stbi_load_16_from_memory(
+                             clean.data(), static_cast<int>(clean.size()), &w, &h, &channels, 4))
+                       : static_cast<void*>(stbi_load_from_memory(
+                             clean.data(), static_cast<int>(clean.size()), &w, &h, &channels, 4));
+  if (decoded == nullptr) return false;
+  if (static_cast<std::uint32_t>(w) != chunks.width ||
+      static_cast<std::uint32_t>(h) != chunks.height) {
+    stbi_image_free(decoded);
     return false;
   }
-  bool trns = false;
-  for (std::size_t at = 8; at + 12 <= size;) {
-    const std::uint32_t length = Big32(data + at);
-    if (std::memcmp(data + at + 4, "tRNS", 4) == 0) trns = true;
-    if (std::memcmp(data + at + 4, "IDAT", 4) == 0 || length > size - at - 12) break;
-    at += 12 + std::size_t{length};
+
+  const bool hasAlpha =
+      (chunks.colourType & 4) != 0 || chunks.haveTransparent || !chunks.paletteAlpha.empty();
+  const bool grey = (chunks.colourType & 2) == 0;
+  // A grey image's transparent value as its samples come out of stb_image, widened as libpng
+  // widens them (only the sample's own bits count).
+  unsigned key[3] = {chunks.transparent[0], chunks.transparent[1], chunks.transparent[2]};
+  if (!wide) {
+    if (grey && chunks.depth < 8) {
+      const unsigned mask = (1u << chunks.depth) - 1;
+      const unsigned scale = 255 / mask;
+      key[0] = (key[0] & mask) * scale;
+    } else {
+      for (unsigned& k : key) k &= 0xFF;
+    }
   }
-  const bool hasAlpha = (colourType & 4) != 0 || trns;
-  int w = 0;
-  int h = 0;
-  int channels = 0;
-  unsigned char* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
-  if (rgba == nullptr) return false;
+  if (grey) key[1] = key[2] = key[0];
+
   Image image;
   image.width = w;
   image.height = h;
-  image.argb.resize(std::size_t(w) * h);
+  image.argb.resize(std::size_t(w) * std::size_t(h));
   bool anyTranslucent = false;
   for (std::size_t i = 0; i < image.argb.size(); ++i) {
-    const unsigned char* p = rgba + 4 * i;
-    const std::uint32_t rgb = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    unsigned r, g, b, a;
+    if (wide) {
+      const auto* p = static_cast<const std::uint16_t*>(decoded) + 4 * i;
+      const bool keyed =
+          chunks.haveTransparent && p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
+      r = Scale16(p[0]);
+      g = Scale16(p[1]);
+      b = Scale16(p[2]);
+      a = keyed ? 0 : Scale16(p[3]);
+    } else {
+      const auto* p = static_cast<const unsigned char*>(decoded) + 4 * i;
+      const bool keyed =
+          chunks.haveTransparent && p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
+      r = p[0];
+      g = p[1];
+      b = p[2];
+      a = keyed ? 0 : p[3];
+    }
+    const std::uint32_t rgb = r << 16 | g << 8 | b;
     if (hasAlpha) {
-      image.argb[i] = std::uint32_t{p[3]} << 24 | rgb;
-      anyTranslucent = anyTranslucent || (p[3] != 0 && p[3] != 255);
+      image.argb[i] = std::uint32_t{a} << 24 | rgb;
+      anyTranslucent = anyTranslucent || (a != 0 && a != 255);
     } else {
       image.argb[i] = KeyBlack(rgb);
     }
   }
-  stbi_image_free(rgba);
+  stbi_image_free(decoded);
   image.anyTranslucent = anyTranslucent;
   out = std::move(image);
   return true;
 }
 
-bool ReadPngFile(const char* path, Image& out) {
-  std::vector<unsigned char> bytes;
-  if (!system::ReadWholeFile(path, kMaxFileBytes, bytes)) return false;
-  return DecodePng(bytes.data(), bytes.size(), out);
-}
-
-// The browser build writes no pictures: screenshots come from the Linux build.
-bool WriteCanvasPng(const char*, const Canvas&) {
-  return false;
-}
-bool WriteImagePng(const char*, const Image&) {
-  return false;
-}
-
-}  // namespace kit
+}  // namespace kit::web

@@ -1,0 +1,27 @@
+# On Linux: the browser build's decoders, built natively, against the Linux build's own (libpng,
+# iconv), and the reference frames the browser tests compare the site's canvas with.
+add_executable(webdata ${PROJECT_SOURCE_DIR}/tools/webdata.cpp
+                       ${PROJECT_SOURCE_DIR}/src/kit/sdl/cp932_iconv.cpp)
+target_compile_options(webdata PRIVATE ${KIT_QUOTE_INCLUDE})
+set(native_cp932_table ${CMAKE_CURRENT_BINARY_DIR}/web/cp932_table.inc)
+add_custom_command(OUTPUT ${native_cp932_table}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/web
+  COMMAND $<TARGET_FILE:webdata> /usr/share/unifont/unifont_jp.hex ${native_cp932_table}
+          ${CMAKE_CURRENT_BINARY_DIR}/web/glyphs.hex
+  DEPENDS webdata
+  VERBATIM)
+
+add_executable(web_decoder_tests ${CMAKE_CURRENT_LIST_DIR}/decoders_test.cpp
+                                 ${PROJECT_SOURCE_DIR}/src/kit/web/png_stb.cpp
+                                 ${PROJECT_SOURCE_DIR}/src/kit/web/cp932_table.cpp
+                                 ${native_cp932_table})
+target_include_directories(web_decoder_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/web)
+target_compile_options(web_decoder_tests PRIVATE ${KIT_QUOTE_INCLUDE})
+target_include_directories(web_decoder_tests SYSTEM PRIVATE /usr/include/stb)
+target_link_libraries(web_decoder_tests PRIVATE kit_headless ZLIB::ZLIB GTest::gtest_main)
+add_suite(web_decoder_tests)
+
+# The frames the browser tests compare the site's canvas with (tests/web/run in the web build).
+add_executable(web_reference ${CMAKE_CURRENT_LIST_DIR}/reference.cpp)
+target_link_libraries(web_reference PRIVATE game kit_headless)
+target_include_directories(web_reference PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
