@@ -55,6 +55,9 @@ function failOnRequest() {
   WebAssembly.instantiateStreaming = (source, imports) => streaming(source, wrap(imports));
 }
 
+// The play screen's button back to the title.
+const kPlayTitleButton = [745, 525];
+
 describe('the end of a game', () => {
   test('Escape leaves "Quillmoss has ended" and a button that starts the game again', async () => {
     const context = await web.launch();
@@ -109,8 +112,13 @@ describe('the end of a game', () => {
         await page.evaluate(() => {
           window.plantedFault = undefined;
         });
+        // Presses that would go back to the title and on to play, and keys that would walk the
+        // keyboard's cursor: each a changed picture, were the game to play on.
         const before = await web.gamePixels(page);
+        await web.pressAt(page, ...kPlayTitleButton);
         await web.pressAt(page, ...web.kContinue);
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('ArrowDown');
         await web.nextFrames(page);
         const later = await web.gamePixels(page);
         assert.ok(Buffer.from(later.data).equals(Buffer.from(before.data)), 'the game played on');

@@ -8,14 +8,14 @@ import * as web from './page_helpers.mjs';
 
 // Resolves once the site's service worker controls the page: the files it keeps are kept.
 async function keptForOffline(page) {
-  await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    if (!navigator.serviceWorker.controller) {
-      await new Promise((resolve) =>
-        navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }),
-      );
-    }
-  });
+  await page.waitForFunction(
+    async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return Boolean(registration && registration.active && navigator.serviceWorker.controller);
+    },
+    null,
+    { timeout: 30000, polling: 50 },
+  );
 }
 
 async function playsFromTheTitle(page) {

@@ -184,12 +184,14 @@ describe('the save in the page storage', () => {
 });
 
 describe('storage the browser refuses', () => {
-  // After the page has said why, neither a press nor a key plays: the canvas stays as it was.
+  // After the page has said why, neither a press nor a key (one that walks the keyboard's
+  // cursor) plays: the canvas stays as it was.
   async function assertNoPlay(page) {
     const before = await web.gamePixels(page);
     await web.pressAt(page, ...web.kContinue);
     await web.pressAt(page, ...web.kNewStory);
-    await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
     await web.nextFrames(page);
     const later = await web.gamePixels(page);
     assert.ok(Buffer.from(later.data).equals(Buffer.from(before.data)), 'the canvas changed');
