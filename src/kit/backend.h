@@ -16,6 +16,9 @@ bool EscapeHeld();
 void Present(const Canvas& canvas, const Rect* changed, int count);
 // Waits until an event is pending: a press, a key, or anything that happens to the window.
 void WaitForEvent();
+// A system message box with the game's name and `reason`, until dismissed; nothing without a
+// display. Works whether the window is open or not.
+void TellPlayer(const char* reason);
 
 }  // namespace kit::backend
 

@@ -4,6 +4,7 @@
 #include "main/shell.h"
 #include "puzzle/play.h"
 #include "screens/result.h"
+#include "screens/save_failure.h"
 #include "screens/title.h"
 
 FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
@@ -22,12 +23,15 @@ FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
   if (state.screen == kPlayScreen) PlayStep(state);
   if (state.screen == kResultScreen) ResultClick(state);
   if (state.screen == kEndingScreen) EndingClick(state);
+  if (state.screen == kSaveFailureScreen) SaveFailureClick(state);
+  if (state.leaving) return FrameEnd::kQuit;
 
   kit::ClearScreen();
   if (state.screen == kTitleScreen) TitleDraw(state, mosaic);
   if (state.screen == kPlayScreen) PlayDraw(state);
   if (state.screen == kResultScreen) ResultDraw(state);
   if (state.screen == kEndingScreen) EndingDraw(state);
+  if (state.screen == kSaveFailureScreen) SaveFailureDraw();
   DrawCursor(state);
   kit::Flip();
 
@@ -42,15 +46,20 @@ bool RunFrame(GameState& state, MosaicState& mosaic) {
   return StepFrame(state, mosaic) != FrameEnd::kQuit;
 }
 
+int ExitStatus(const GameState& state) {
+  return state.screen == kSaveFailureScreen ? kSaveFailureStatus : 0;
+}
+
 int RunGame() {
   GameState state;
   MosaicState mosaic;
-  if (StartUp(state, mosaic) != 0) return -1;
+  const int started = StartUp(state, mosaic);
+  if (started != 0) return started;
   for (;;) {
     const FrameEnd end = StepFrame(state, mosaic);
     if (end == FrameEnd::kQuit) break;
     if (end == FrameEnd::kAtRest) kit::WaitForInput();
   }
   kit::End();
-  return 0;
+  return ExitStatus(state);
 }

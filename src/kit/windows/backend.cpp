@@ -433,4 +433,10 @@ void WaitForEvent() {
   state.nextFrame = Clock::now();
 }
 
+// Without an owner the box would open behind the window last active: it asks for the front.
+void TellPlayer(const char* reason) {
+  MessageBoxW(nullptr, win32::Widen(reason).c_str(), kCaption,
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
 }  // namespace kit::backend
