@@ -40,6 +40,7 @@ started=()      # pids of the programs this case started
 escape_down=0   # whether this case holds Escape down on the display
 saver_changed=0 # whether this case changed the display's screen saver
 focus_changed=0 # whether this case moved the keyboard focus
+box_shown=0     # whether a message box of this case's programs has shown
 failed=0
 # The size of the window's client area in screenshots, and its pixels per game pixel.
 shot_width=$kWidth
@@ -48,6 +49,12 @@ factor=1
 
 cleanup() {
   if ((escape_down)); then xdotool keyup Escape 2>/dev/null; fi
+  # A message box takes no signal's word for it: closed as a window manager closes it, its
+  # program goes on to its end.
+  if ((box_shown)); then
+    local left
+    for left in $("$x_state" box Quillmoss 2>/dev/null); do "$close_window" "$left" 2>/dev/null; done
+  fi
   if ((focus_changed)); then "$x_state" focus pointer 2>/dev/null; fi
   if ((saver_changed)); then
     xset s default 2>/dev/null
@@ -458,6 +465,80 @@ expect_save() {
   [[ $bytes == 0301 ]] || fail "$1 does not hold 03 01: $bytes"
 }
 
+# ---- Telling the player ----------------------------------------------------------------------
+
+# The middle of a message box's one button, as SDL lays the box out in the X server's fixed font:
+# centred, this far above the box's bottom edge.
+readonly kBoxButtonAbove=28
+# How long a box or the game's message must stay before the player acts.
+readonly kStaySeconds=2
+# How often a program at rest may wake meanwhile (a stray event or two): a loop that went on
+# drawing frames would wake a hundred times as often.
+readonly kRestWakeups=10
+
+# wait_box PID NAME: waits, while the program runs, for a message box titled Quillmoss (SDL's own
+# window, drawn by a process of the program's); sets `box`.
+wait_box() {
+  local pid=$1 name=$2 tries=$((kWaitSeconds * 10))
+  box=
+  while ((tries-- > 0)); do
+    box=$("$x_state" box Quillmoss 2>/dev/null | head -n 1)
+    if [[ -n $box ]]; then
+      box_shown=1
+      return
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "$name ended without a message box: $(cat "$work/$name.err")"
+    sleep 0.1
+  done
+  fail "$name showed no message box within ${kWaitSeconds}s"
+}
+
+# dismiss_box HOW PID NAME: the box stays, its program waiting, until the player answers it: then
+# Return (once the box has the keyboard focus; HOW enter) or a click on its button (HOW click)
+# takes it away, and the program ends; sets `status`.
+dismiss_box() {
+  local how=$1 pid=$2 name=$3
+  sleep "$kStaySeconds"
+  "$x_state" box Quillmoss | grep -qxF "$box" || fail "the message box went by itself"
+  kill -0 "$pid" 2>/dev/null || fail "$name ended while its message box showed"
+  if [[ $how == enter ]]; then
+    focus_changed=1
+    xdotool windowfocus --sync "$box" || fail "xdotool could not focus the message box"
+    xdotool key Return
+  else
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - kBoxButtonAbove)) click 1
+  fi
+  wait_exit "$pid" "$name"
+  ! "$x_state" box Quillmoss >/dev/null || fail "the message box stayed after $how"
+}
+
+# expect_frame FILE: the window comes to show exactly the frame FILE (raw RGB, as screenshot
+# takes it).
+expect_frame() {
+  local tries=$((kWaitSeconds * 5)) shot="$work/shot.rgb"
+  while ((tries-- > 0)); do
+    screenshot "$shot"
+    cmp -s "$shot" "$1" && return
+    sleep 0.2
+  done
+  fail "the window does not show $1 (it shows $shot)"
+}
+
+# expect_no_game_window PID: the program has never shown a window of its own.
+expect_no_game_window() {
+  local shown
+  shown=$(xdotool search --all --onlyvisible --pid "$1" --name '^Quillmoss$' 2>/dev/null)
+  [[ -z $shown ]] || fail "the game showed its window"
+}
+
+# wakeups PID: how often the program's main thread has been switched to so far. A loop paced by
+# the display wakes some 60 times a second; one at rest, waiting for input, not at all.
+wakeups() {
+  awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n }' "/proc/$1/status"
+}
+
 for program in "$probe" "$close_window" "$game" "$x_state" "$limited_run"; do
   [[ -x $program ]] || fail "no program $program; build the tests first"
 done
@@ -528,7 +609,9 @@ case $case_name in
     wait_window "$first" first
     first_window=$window
     start second "$work" "$probe"
-    wait_exit "$pid" second
+    # It says so in a box, started from a menu as from a terminal; a click on its button ends it.
+    wait_box "$pid" second
+    dismiss_box click "$pid" second
     ((status == 255)) || fail "the second copy ended with status $status, not 255"
     expect_one_line "$work/second.err"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended with the second"
@@ -563,6 +646,78 @@ case $case_name in
     expect_one_line "$work/err"
     [[ ! -s $work/out ]] || fail "wrote to stdout: $(cat "$work/out")"
     [[ ! -e $work/save.txt ]] || fail "created save.txt without a display"
+    ;;
+
+  GameWithAnUnreadableSaveTellsThePlayerInABoxAndEndsWithOne)
+    # A folder where save.txt should be: the game cannot read it, and must not replace it. Its
+    # window never shows; the box says why until Return or a click on its button.
+    need_display
+    for how in enter click; do
+      folder=$work/$how
+      mkdir -p "$folder/save.txt"
+      ln -s "$img_dir" "$folder/img"
+      before=$(files_under "$folder")
+      start "game-$how" "$folder" "$game"
+      wait_box "$pid" "game-$how"
+      expect_no_game_window "$pid"
+      dismiss_box "$how" "$pid" "game-$how"
+      ((status == 1)) || fail "the game ended with status $status after $how, not 1"
+      want="quillmoss: cannot read $folder/save.txt: Is a directory"
+      [[ $(cat "$work/game-$how.err") == "$want" ]] ||
+        fail "said '$(cat "$work/game-$how.err")', not '$want'"
+      [[ $(files_under "$folder") == "$before" ]] || fail "the game changed its folder"
+    done
+    ;;
+
+  GameWhoseSaveCannotBeWrittenShowsItsMessageUntilThePlayerEndsIt)
+    # Yes to the erase question while a folder stands where the new save would be written: the
+    # game's message stays alone on the screen, at rest, while other buttons are pressed, until
+    # a left click, Escape or closing the window ends the run with status 1; nothing is written.
+    need_display
+    frames=$tools/../windows/reference_frames
+    "$frames" "$img_dir" "$work/frames" >/dev/null 2>"$work/frames.err" ||
+      fail "reference_frames failed: $(cat "$work/frames.err")"
+    message=$work/frames/save-failure.rgb
+    for ending in click escape close; do
+      folder=$work/$ending
+      mkdir -p "$folder/save.txt.tmp"
+      ln -s "$img_dir" "$folder/img"
+      printf '\x04\x02' >"$folder/save.txt"
+      name=game-$ending
+      start "$name" "$folder" "$game"
+      wait_window "$pid" "$name"
+      expect_game_pixels "$kContinueButton"
+      xdotool mousemove --window "$window" 600 300 click 1
+      expect_pixels "272 417 ffffff" # the question's yes box
+      xdotool mousemove --window "$window" 300 420 click 1
+      expect_frame "$message"
+      before=$(files_under "$folder")
+      xdotool mousemove --window "$window" 400 300 click 3
+      xdotool mousemove --window "$window" 20 20 click 2
+      woken=$(wakeups "$pid")
+      sleep "$kStaySeconds"
+      woken=$(($(wakeups "$pid") - woken))
+      ((woken <= kRestWakeups)) || fail "the game woke $woken times while its message showed"
+      kill -0 "$pid" 2>/dev/null || fail "the game ended while its message showed"
+      screenshot "$work/stayed.rgb"
+      cmp -s "$work/stayed.rgb" "$message" || fail "the message did not stay ($work/stayed.rgb)"
+      case $ending in
+        click)
+          xdotool mousemove --window "$window" 400 300 click 1
+          wait_exit "$pid" "$name"
+          ;;
+        escape) press_escape_until_exit "$pid" "$name" ;;
+        close)
+          "$close_window" "$window" || fail "close_window could not close $window"
+          wait_exit "$pid" "$name"
+          ;;
+      esac
+      ((status == 1)) || fail "the game ended with status $status on $ending, not 1"
+      want="quillmoss: cannot write $folder/save.txt"
+      [[ $(cat "$work/$name.err") == "$want" ]] || fail "said '$(cat "$work/$name.err")', not '$want'"
+      [[ $(files_under "$folder") == "$before" ]] || fail "the game wrote while its message showed"
+      [[ $(od -An -tx1 "$folder/save.txt" | tr -d ' \n') == 0402 ]] || fail "save.txt changed"
+    done
     ;;
 
   GameShowsTheTitleWritesTheSaveAndEndsOnEscape)
@@ -701,7 +856,8 @@ case $case_name in
     wait_window "$ann" ann
     ann_window=$window
     XDG_DATA_HOME=$work/ann start again "$work/b" "$installed"
-    wait_exit "$pid" again
+    wait_box "$pid" again
+    dismiss_box enter "$pid" again
     ((status == 255)) || fail "a second copy for the same save folder ended with status $status, not 255"
     expect_one_line "$work/again.err"
     XDG_DATA_HOME=$work/bob start bob "$work/a" "$installed"
