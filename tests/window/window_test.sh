@@ -827,7 +827,8 @@ case $case_name in
 
   InstalledGameWithoutASaveFolderEndsWithStatusOne)
     # The data folder is a file. Without a display at all: status 1, not the -1 of a missing
-    # display, shows the folder is made before anything is shown.
+    # display, shows the folder is made before anything is shown; no box, which would have
+    # nowhere to go, holds the end up.
     install_game
     mkdir "$work/cwd"
     echo "not a folder" >"$work/data"
@@ -840,6 +841,16 @@ case $case_name in
     want="quillmoss: cannot create the save folder $work/data/quillmoss: Not a directory"
     [[ $(cat "$work/game.err") == "$want" ]] || fail "said '$(cat "$work/game.err")', not '$want'"
     [[ ! -s $work/game.out ]] || fail "wrote to stdout: $(cat "$work/game.out")"
+    [[ -z $(ls -A "$work/cwd") ]] || fail "the game wrote into its working folder: $(ls -A "$work/cwd")"
+    [[ $(cat "$work/data") == "not a folder" ]] || fail "the file in the way was changed"
+    # With a display, as started from the menu: the same, and said in a box until it is answered.
+    need_display
+    XDG_DATA_HOME=$work/data start shown "$work/cwd" "$installed"
+    wait_box "$pid" shown
+    expect_no_game_window "$pid"
+    dismiss_box enter "$pid" shown
+    ((status == 1)) || fail "ended with status $status with a display, not 1"
+    [[ $(cat "$work/shown.err") == "$want" ]] || fail "said '$(cat "$work/shown.err")', not '$want'"
     [[ -z $(ls -A "$work/cwd") ]] || fail "the game wrote into its working folder: $(ls -A "$work/cwd")"
     [[ $(cat "$work/data") == "not a folder" ]] || fail "the file in the way was changed"
     expect_untouched_install
