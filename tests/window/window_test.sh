@@ -418,6 +418,25 @@ start_weston() {
   factor=2
 }
 
+# focus_weston: gives weston's window the X keyboard focus, which weston needs to take keys, before
+# any client comes. Given later, with the pointer already in the window, the focus moves from
+# the pointer's window to the same window named outright: X tells weston it left and came back,
+# and weston, reading the two in one batch under load, now and then keeps only the leaving and
+# takes no key after it.
+focus_weston() {
+  xdotool mousemove --window "$window" $((kWidth / 2)) $((kHeight / 2))
+  xdotool windowfocus --sync "$window"
+}
+
+# weston_click X Y: a left click at (X, Y) of weston's window. The pointer is moved there from a
+# pixel beside it: moved into the window from outside, weston may pass the client only the
+# pointer's coming in, at a place of its own, and the button after it, but a move inside the
+# window it always passes on before the press.
+weston_click() {
+  xdotool mousemove --sync --window "$window" $(($1 + 1)) "$2"
+  xdotool mousemove --sync --window "$window" "$1" "$2" click 1
+}
+
 # wayland_probe: starts the probe as a client of that weston, knowing nothing of the X display;
 # sets `pid`.
 wayland_probe() {
@@ -863,13 +882,12 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on a quit request"
     # Presses and keys, through a weston with a pointer and a keyboard.
     start_weston
+    focus_weston
     wayland_probe
     expect_client_size 1600 1200
     expect_probe_picture
-    xdotool mousemove --window "$window" 201 241 click 1
+    weston_click 201 241
     wait_line "$work/probe.out" "click 1 100 120"
-    # weston takes keys once its window has the X keyboard focus.
-    xdotool windowfocus --sync "$window"
     press_escape_until_exit "$pid" probe
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;
@@ -898,16 +916,16 @@ case $case_name in
     # Played through a weston with a pointer and a keyboard: a press turns the block of the
     # tile under it.
     start_weston
+    focus_weston
     wayland_game
     expect_client_size 1600 1200
     expect_game_pixels "$kContinueButton"
-    xdotool mousemove --window "$window" 400 600 click 1
+    weston_click 400 600
     board_at_rest "$work/before.rgb"
-    xdotool mousemove --window "$window" 419 419 click 1
+    weston_click 419 419
     board_at_rest "$work/after.rgb" "$work/before.rgb"
     expect_turned "$work/before.rgb" "$work/after.rgb"
     expect_no_opengl "$pid"
-    xdotool windowfocus --sync "$window"
     press_escape_until_exit "$pid" game
     ((status == 0)) || fail "the game ended with status $status on Escape"
     ;;
