@@ -2,20 +2,23 @@
 #pragma once
 
 #include "canvas.h"
+#include "kit.h"
 
 namespace kit::backend {
 
-// 0 once ready to show frames of this size, -1 (with a one-line reason on stderr) when not.
-int Open(int width, int height);
+// 0 once ready to show frames of this size at this many a second, -1 (with a one-line reason
+// on stderr) when not.
+int Open(int width, int height, int framesPerSecond);
 void Close();
 // Handles pending events, logging presses; non-zero once a quit was asked for.
 int Pump();
 bool EscapeHeld();
-// Shows the finished frame and paces the loop. Only the `count` regions in `changed` differ from
+// Shows the finished frame, without waiting. Only the `count` regions in `changed` differ from
 // the frame shown before (none: the same frame again), unless the window lost its contents.
 void Present(const Canvas& canvas, const Rect* changed, int count);
-// Waits until an event is pending: a press, a key, or anything that happens to the window.
-void WaitForEvent();
+// The loop (see kit::Run): when the next frame runs, what the game waits for at rest and in the
+// background, and showing the frame again when the window lost it, all decided here.
+int Run(const Game& game);
 // A system message box with the game's name and `reason`, until dismissed; nothing without a
 // display. Works whether the window is open or not.
 void TellPlayer(const char* reason);

@@ -13,6 +13,7 @@ namespace {
 struct Session {
   int width = 800;
   int height = 600;
+  int framesPerSecond = 60;
   bool started = false;
 };
 
@@ -29,17 +30,18 @@ bool core::Started() {
 
 void SetWindowMode(bool) {}  // the kit only ever opens a window
 
-void SetScreenMode(int width, int height, int, int) {
+void SetScreenMode(int width, int height, int, int refreshRate) {
   if (State().started || width <= 0 || height <= 0) return;
   State().width = width;
   State().height = height;
+  if (refreshRate > 0) State().framesPerSecond = refreshRate;
 }
 
 int Start() {
   Session& state = State();
   if (state.started) return 0;
   EnterPlaces();
-  if (backend::Open(state.width, state.height) != 0) {
+  if (backend::Open(state.width, state.height, state.framesPerSecond) != 0) {
     // A second start (from the menu, or a double-click) must not seem to do nothing at all.
     if (SecondCopyRefused()) TellPlayer(kSecondCopyReason);
     return -1;
@@ -70,8 +72,8 @@ Colour ColourOf(int red, int green, int blue) {
   return channel(red) << 16 | channel(green) << 8 | channel(blue);
 }
 
-void WaitForInput() {
-  if (State().started) backend::WaitForEvent();
+int Run(const Game& game) {
+  return backend::Run(game);
 }
 
 void TellPlayer(const char* reason) {

@@ -32,7 +32,8 @@ inline constexpr int kBlendComplement = 10;  // draw 255 minus each source compo
 
 // Before Start: a window, never full screen, 800×600, centred, not resizable.
 void SetWindowMode(bool windowed);
-// Before Start: the size of the drawing surface; depth and refresh only matter full screen.
+// Before Start: the size of the drawing surface, and the game's frames a second (the display's
+// own refresh does not change it); the depth is ignored.
 void SetScreenMode(int width, int height, int depth, int refreshRate);
 // 0 once the window is up and every operation below is usable; -1 when there is no display
 // or another copy of the game already runs in this working directory. An installed game
@@ -47,8 +48,7 @@ void End();
 void SetDrawTarget(int target);
 
 // Handles pending window events and fills the click log. Non-zero once the window was closed
-// or a quit was requested, and for ever after. While the window is minimised or unfocused it
-// waits inside the call until the window is active again or closed.
+// or a quit was requested (the window's close box, or SIGTERM or SIGINT), and for ever after.
 int PumpMessages();
 // 1 while the key is held at the moment of the call, else 0.
 int KeyHeld(int key);
@@ -91,16 +91,42 @@ void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
 void DrawText(int x, int y, Colour colour, const char* text);
 // The blend of every later draw, until set again. Starts as kBlendNone.
 void SetBlendMode(int mode, int parameter);
-// Shows the back buffer and waits for the display's next refresh.
+// Shows the back buffer; the next frame follows at the pace Run keeps.
 void Flip();
 // 1 when the last Flip showed the very frame of the Flip before it (blend left alike), else 0.
 int SameFrameShown();
-// Sleeps until a press, a key or a window event arrives, at once when one is waiting.
-void WaitForInput();
 // Why the game ends before its window has shown, told where a player who started it from a menu
 // sees it: a system message box titled with the game's name, holding `reason` (one sentence,
 // UTF-8), returning once the player has dismissed it. Nothing is shown where there is no display
 // at all. Callable before Start and after End.
 void TellPlayer(const char* reason);
+
+// ---- What the game gives the platform -------------------------------------------
+
+// How one of the game's frames ended.
+enum class FrameEnd {
+  kQuit,    // Escape, or the window closed: that was the last frame
+  kMoving,  // something changed: the next frame may differ, and follows at the game's pace
+  kAtRest,  // nothing arrived, nothing changed, the same picture: every frame is this one
+            // until input comes
+};
+
+// The game as the kit runs it: its start-up, its one frame and its end, each handed `data`.
+struct Game {
+  void* data = nullptr;
+  // Once, first: 0 to begin the frames, else the exit status to end with at once.
+  int (*start)(void* data) = nullptr;
+  // One frame: message pump and Escape, one click, the screens' steps, drawing, Flip.
+  FrameEnd (*frame)(void* data) = nullptr;
+  // Once, after the frame that quit: ends the kit and gives the exit status.
+  int (*finish)(void* data) = nullptr;
+};
+
+// Runs the game: `start`, then `frame` whenever one is due, then `finish`; the exit status.
+// Frames come at the refresh rate SetScreenMode asked for whatever the display's own, none while
+// the window is minimised or in the background (the game stands still), and none at rest until
+// a press, a key or a window event arrives. A browser's page runs the frames itself, so there it
+// returns at once and the page shows the end.
+int Run(const Game& game);
 
 }  // namespace kit

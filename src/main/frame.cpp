@@ -50,16 +50,38 @@ int ExitStatus(const GameState& state) {
   return state.screen == kSaveFailureScreen ? kSaveFailureStatus : 0;
 }
 
-int RunGame() {
+namespace {
+
+// The whole run's state, owned here for as long as the kit runs the game.
+struct Run {
   GameState state;
   MosaicState mosaic;
-  const int started = StartUp(state, mosaic);
-  if (started != 0) return started;
-  for (;;) {
-    const FrameEnd end = StepFrame(state, mosaic);
-    if (end == FrameEnd::kQuit) break;
-    if (end == FrameEnd::kAtRest) kit::WaitForInput();
-  }
+};
+
+int Start(void* data) {
+  Run& run = *static_cast<Run*>(data);
+  return StartUp(run.state, run.mosaic);
+}
+
+FrameEnd Frame(void* data) {
+  Run& run = *static_cast<Run*>(data);
+  return StepFrame(run.state, run.mosaic);
+}
+
+int Finish(void* data) {
   kit::End();
-  return ExitStatus(state);
+  return ExitStatus(static_cast<Run*>(data)->state);
+}
+
+}  // namespace
+
+int RunGame() {
+  static Run run;
+  run = Run{};
+  kit::Game game;
+  game.data = &run;
+  game.start = Start;
+  game.frame = Frame;
+  game.finish = Finish;
+  return kit::Run(game);
 }

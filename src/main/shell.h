@@ -1,6 +1,7 @@
 // The game's shell: start-up, one frame of the loop, and the ways the process ends.
 #pragma once
 
+#include "kit/kit.h"
 #include "main/game.h"
 
 inline constexpr int kScreenWidth = 800;
@@ -15,12 +16,8 @@ inline constexpr int kSaveFailureStatus = 1;
 // ended before its window has shown.
 int StartUp(GameState& state, MosaicState& mosaic);
 
-// How a pass of the loop ended.
-enum class FrameEnd {
-  kQuit,    // the player pressed Escape or closed the window
-  kMoving,  // something changed: the next frame may differ
-  kAtRest,  // no click, nothing changed, the same picture: every frame is this one until input
-};
+// How a pass of the loop ended: quit, moving, or at rest.
+using FrameEnd = kit::FrameEnd;
 
 // One pass of the loop: events, one click, the screens' click steps, drawing, flip. Quits on
 // Escape, on the window's closing, and when the player lets the save failure's message go.
@@ -32,6 +29,6 @@ bool RunFrame(GameState& state, MosaicState& mosaic);
 // message, else 0.
 int ExitStatus(const GameState& state);
 
-// The whole run: start-up, the loop (which sleeps in the kit until input while the game is at
-// rest), kit end. The process's exit status.
+// The whole run, handed to the kit: start-up, the frames (which the kit runs at the game's pace,
+// and not at all at rest until input comes), kit end. The process's exit status.
 int RunGame();

@@ -153,6 +153,12 @@ TEST_P(EarlyFailureTest, EndsWithStatusOneBeforeTheWindowShowsAndTellsThePlayer)
 INSTANTIATE_TEST_SUITE_P(Cases, EarlyFailureTest, testing::ValuesIn(kEarlyFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(StartUpTest, ASaveStartUpCannotReadEndsTheRunWithOne) {
+  kit::headless::RefuseFileReads("save.txt");
+  EXPECT_EQ(RunGame(), 1);
+  EXPECT_EQ(kit::headless::ToldPlayer().size(), 1u);
+}
+
 TEST_F(StartUpTest, ARunThatStartsTellsThePlayerNothing) {
   Start();
   Frames(3);

@@ -1,5 +1,5 @@
 // The SDL backend's events, fed as SDL delivers them but without a display: what a press, a
-// tap, a hidden or unfocused window and a failing wait do to the kit.
+// tap, a hidden or unfocused window, a failing wait and the pointer's moves do to the kit's loop.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 // What the kit's next waits for an event are answered with: an event, or a failure.
 struct WaitAnswer {
   bool fails;
-  std::uint8_t windowEvent;  // given when the wait does not fail
+  std::uint8_t windowEvent;  // given when the wait does not fail and there is no `event`
+  SDL_Event event{};         // given instead when its type is not 0
 };
 std::deque<WaitAnswer> waitAnswers;
 std::vector<Clock::time_point> waitedAt;
@@ -52,7 +53,7 @@ extern "C" int SDL_WaitEvent(SDL_Event* event) {
     SDL_SetError("the wait failed");
     return 0;
   }
-  *event = WindowEvent(answer.windowEvent);
+  *event = answer.event.type != 0 ? answer.event : WindowEvent(answer.windowEvent);
   return 1;
 }
 
@@ -64,6 +65,39 @@ struct Press {
     return std::tie(button, x, y) == std::tie(other.button, other.x, other.y);
   }
 };
+
+// A game for the kit's loop that only pumps the messages and takes the clicks: at rest or moving
+// for its first `frames` frames as told, then it quits (or at once when the pump says so).
+struct PumpingGame {
+  kit::FrameEnd each = kit::FrameEnd::kMoving;
+  int frames = 1;
+  int ran = 0;
+  std::vector<int> pumps;    // what each frame's pump gave
+  std::vector<Press> taken;  // the presses the frames took, with the frame that took each
+  std::vector<int> takenIn;
+};
+
+kit::FrameEnd PumpOnce(void* data) {
+  PumpingGame& game = *static_cast<PumpingGame*>(data);
+  ++game.ran;
+  game.pumps.push_back(kit::PumpMessages());
+  Press press{};
+  while (kit::ReadClick(&press.button, &press.x, &press.y) == 0) {
+    game.taken.push_back(press);
+    game.takenIn.push_back(game.ran);
+  }
+  if (game.pumps.back() != 0 || game.ran > game.frames) return kit::FrameEnd::kQuit;
+  return game.each;
+}
+
+int RunPumpingGame(PumpingGame& game) {
+  kit::Game run;
+  run.data = &game;
+  run.start = [](void*) { return 0; };
+  run.frame = PumpOnce;
+  run.finish = [](void*) { return 0; };
+  return kit::Run(run);
+}
 
 class SdlEvents : public testing::Test {
  protected:
@@ -218,7 +252,9 @@ class WindowStates : public SdlEvents, public testing::WithParamInterface<Window
 TEST_P(WindowStates, TheGameStandsStillOnlyWhileTheWindowIsHiddenOrUnfocused) {
   for (std::uint8_t event : GetParam().events) Push(WindowEvent(event));
   waitAnswers = {{false, SDL_WINDOWEVENT_SHOWN}, {false, SDL_WINDOWEVENT_FOCUS_GAINED}};
-  ASSERT_EQ(kit::PumpMessages(), 0);
+  PumpingGame game;
+  ASSERT_EQ(RunPumpingGame(game), 0);
+  EXPECT_EQ(game.ran, 2) << "the frame after the window's events must still run";
   EXPECT_EQ(!waitedAt.empty(), GetParam().standsStill);
 }
 
@@ -255,11 +291,114 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SdlEvents, PressesWhileStandingStillAreKeptForLater) {
   Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
-  PushMouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 5, 6);
-  waitAnswers = {{false, SDL_WINDOWEVENT_FOCUS_GAINED}};
-  ASSERT_EQ(kit::PumpMessages(), 0);
-  EXPECT_EQ(Presses(), (std::vector<Press>{{1, 5, 6}}));
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = 5;
+  press.button.y = 6;
+  waitAnswers = {{false, 0, press}, {false, SDL_WINDOWEVENT_FOCUS_GAINED}};
+  PumpingGame game;
+  ASSERT_EQ(RunPumpingGame(game), 0);
+  EXPECT_EQ(game.taken, (std::vector<Press>{{1, 5, 6}}));
+  EXPECT_EQ(game.takenIn, std::vector<int>{2}) << "taken by the frame after the wait";
 }
+
+SDL_Event Motion(int x, int y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  return event;
+}
+
+SDL_Event Button(Uint32 type, Uint8 button) {
+  SDL_Event event{};
+  event.type = type;
+  event.button.button = button;
+  event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.button.x = 100;
+  event.button.y = 200;
+  return event;
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode code) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = code;
+  return event;
+}
+
+// At rest the game sleeps through what it does not act on: a hundred moves of the pointer, the
+// pointer coming and going, the window moved, a release, a key it has no use for. The press
+// that follows runs the next frame, which takes it.
+TEST_F(SdlEvents, AtRestOnlyWhatTheGameActsOnRunsAFrame) {
+  constexpr int kMoves = 100;
+  for (int i = 0; i < kMoves; ++i) waitAnswers.push_back({false, 0, Motion(300 + i, 300)});
+  for (const std::uint8_t what :
+       {SDL_WINDOWEVENT_ENTER, SDL_WINDOWEVENT_LEAVE, SDL_WINDOWEVENT_MOVED}) {
+    waitAnswers.push_back({false, what});
+  }
+  waitAnswers.push_back({false, 0, Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)});
+  waitAnswers.push_back({false, 0, KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A)});
+  waitAnswers.push_back({false, 0, KeyEvent(SDL_KEYUP, SDL_SCANCODE_ESCAPE)});
+  waitAnswers.push_back({false, 0, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT)});
+  PumpingGame game;
+  game.each = kit::FrameEnd::kAtRest;
+  ASSERT_EQ(RunPumpingGame(game), 0);
+  EXPECT_EQ(game.ran, 2) << "one frame at rest, then the one the press woke";
+  EXPECT_EQ(waitedAt.size(), static_cast<std::size_t>(kMoves + 7));
+  EXPECT_EQ(game.taken, (std::vector<Press>{{1, 100, 200}}));
+  EXPECT_TRUE(waitAnswers.empty());
+}
+
+struct WakeCase {
+  const char* what;
+  SDL_Event event;
+};
+
+class WhatWakes : public SdlEvents, public testing::WithParamInterface<WakeCase> {};
+
+// Each of these, arriving at rest, runs the next frame after that one wait.
+TEST_P(WhatWakes, TheGameAtRest) {
+  waitAnswers = {{false, 0, GetParam().event}};
+  PumpingGame game;
+  game.each = kit::FrameEnd::kAtRest;
+  ASSERT_EQ(RunPumpingGame(game), 0);
+  EXPECT_EQ(game.ran, 2);
+  EXPECT_EQ(waitedAt.size(), 1u);
+}
+
+SDL_Event OfWindow(std::uint8_t what) {
+  return WindowEvent(what);
+}
+
+SDL_Event Quit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  return event;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, WhatWakes,
+    testing::Values(WakeCase{"left press", Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT)},
+                    WakeCase{"right press", Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT)},
+                    WakeCase{"middle press", Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE)},
+                    WakeCase{"an arrow", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RIGHT)},
+                    WakeCase{"Enter", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN)},
+                    WakeCase{"Escape", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE)},
+                    WakeCase{"window uncovered", OfWindow(SDL_WINDOWEVENT_EXPOSED)},
+                    WakeCase{"window resized", OfWindow(SDL_WINDOWEVENT_SIZE_CHANGED)},
+                    WakeCase{"window closed", OfWindow(SDL_WINDOWEVENT_CLOSE)},
+                    WakeCase{"quit", Quit()}),
+    [](const testing::TestParamInfo<WakeCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
 
 using SdlEventsDeathTest = SdlEvents;
 
@@ -269,9 +408,11 @@ void CloseInTheBackground() {
   SDL_Event minimised = WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
   SDL_PushEvent(&minimised);
   waitAnswers.push_back({false, SDL_WINDOWEVENT_CLOSE});
-  const int first = kit::PumpMessages();
-  const int second = kit::PumpMessages();
-  std::exit(first != 0 && second != 0 && waitedAt.size() == 1 ? 0 : 1);
+  PumpingGame game;
+  game.frames = 5;
+  const int status = RunPumpingGame(game);
+  const bool quitOnce = game.pumps == std::vector<int>{0, 1};
+  std::exit(status == 0 && quitOnce && kit::PumpMessages() != 0 && waitedAt.size() == 1 ? 0 : 1);
 }
 
 // In a process of its own, since a closed window stays closed.
@@ -287,7 +428,8 @@ TEST_F(SdlEvents, AFailedWaitIsTriedAgainOnlyAfterAPause) {
   Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
   for (int i = 0; i < kFailures; ++i) waitAnswers.push_back({true, 0});
   waitAnswers.push_back({false, SDL_WINDOWEVENT_FOCUS_GAINED});
-  ASSERT_EQ(kit::PumpMessages(), 0);
+  PumpingGame game;
+  ASSERT_EQ(RunPumpingGame(game), 0);
   ASSERT_EQ(waitedAt.size(), static_cast<std::size_t>(kFailures + 1));
   for (int i = 1; i <= kFailures; ++i) {
     EXPECT_GE(waitedAt[i] - waitedAt[i - 1], kShortestPause) << "after failure " << i;

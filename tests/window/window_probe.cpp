@@ -70,38 +70,72 @@ void Draw(const Picture& picture) {
                MarkColour(picture.button), true);
 }
 
-}  // namespace
+struct Probe {
+  bool wait = false;
+  bool countFrames = false;
+  bool moving = false;
+  Picture picture;
+  long frames = 0;
+};
 
-int main(int argc, char** argv) {
+int Start(void* data) {
+  const Probe& probe = *static_cast<Probe*>(data);
   kit::SetWindowMode(true);
   kit::SetScreenMode(kWidth, kHeight, 16, 60);
   if (kit::Start() != 0) return -1;
-  if (argc > 1 && std::strcmp(argv[1], "wait") == 0) {
+  if (probe.wait) {
     std::printf("started\n");
     std::fflush(stdout);
     for (int c = std::getchar(); c != EOF && c != '\n';) c = std::getchar();
   }
   kit::SetDrawTarget(kit::kBackBuffer);
+  return 0;
+}
 
-  Picture picture;
-  bool announce = false;
-  while (kit::PumpMessages() == 0) {
-    if (kit::KeyHeld(kit::kEscapeKey) != 0) break;
-    // One press per frame, as the game takes them, so that each one is shown before the next.
-    int button = 0, x = 0, y = 0;
-    if (kit::ReadClick(&button, &x, &y) == 0) {
-      picture = {picture.presses + 1, button, x, y};
-      announce = true;
-    }
-    kit::ClearScreen();
-    Draw(picture);
-    kit::Flip();
-    if (announce) {
-      std::printf("click %d %d %d\n", picture.button, picture.x, picture.y);
-      std::fflush(stdout);
-      announce = false;
-    }
+kit::FrameEnd Frame(void* data) {
+  Probe& probe = *static_cast<Probe*>(data);
+  if (kit::PumpMessages() != 0 || kit::KeyHeld(kit::kEscapeKey) != 0) return kit::FrameEnd::kQuit;
+  ++probe.frames;
+  if (probe.countFrames) {
+    std::printf("frame %ld\n", probe.frames);
+    std::fflush(stdout);
   }
+  // One press per frame, as the game takes them, so that each one is shown before the next.
+  int button = 0, x = 0, y = 0;
+  const bool pressed = kit::ReadClick(&button, &x, &y) == 0;
+  if (pressed) probe.picture = {probe.picture.presses + 1, button, x, y};
+  kit::ClearScreen();
+  Draw(probe.picture);
+  kit::Flip();
+  if (pressed) {
+    std::printf("click %d %d %d\n", button, x, y);
+    std::fflush(stdout);
+  }
+  const bool atRest = !pressed && !probe.moving && kit::SameFrameShown() != 0;
+  return atRest ? kit::FrameEnd::kAtRest : kit::FrameEnd::kMoving;
+}
+
+int Finish(void*) {
   kit::End();
   return 0;
+}
+
+}  // namespace
+
+// "wait" as an argument: see above. "frames": prints "frame N" as each frame begins, N counting
+// from 1, so that a test sees which of its doings ran one. "moving": never at rest, so that its
+// frames run at the kit's pace whenever it is in front (the picture stays the same).
+int main(int argc, char** argv) {
+  static Probe probe;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "wait") == 0) probe.wait = true;
+    if (std::strcmp(argv[i], "frames") == 0) probe.countFrames = true;
+    if (std::strcmp(argv[i], "moving") == 0) probe.moving = true;
+  }
+  kit::Game game;
+  game.data = &probe;
+  game.start = Start;
+  game.frame = Frame;
+  game.finish = Finish;
+  return kit::Run(game);
 }

@@ -105,11 +105,12 @@ need_display() {
   xdotool getmouselocation >/dev/null 2>&1 || skip "cannot reach the display $DISPLAY"
 }
 
-# start NAME FOLDER PROGRAM: runs PROGRAM in FOLDER, its output in $work/NAME.out and .err;
-# sets `pid`.
+# start NAME FOLDER PROGRAM [ARGUMENT...]: runs PROGRAM in FOLDER, its output in $work/NAME.out
+# and .err; sets `pid`.
 start() {
   local name=$1 folder=$2 program=$3
-  (cd "$folder" && exec "$program" >"$work/$name.out" 2>"$work/$name.err") &
+  shift 3
+  (cd "$folder" && exec "$program" "$@" >"$work/$name.out" 2>"$work/$name.err") &
   pid=$!
   started+=("$pid")
 }
@@ -124,6 +125,43 @@ wait_exit() {
   fi
   wait "$pid"
   status=$?
+}
+
+# wait_exit_within PID NAME SECONDS: as wait_exit, but the program must end within SECONDS.
+wait_exit_within() {
+  local pid=$1 name=$2 tries=$(($3 * 10))
+  while kill -0 "$pid" 2>/dev/null && ((tries-- > 0)); do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    fail "$name did not end within $3s"
+  fi
+  wait "$pid"
+  status=$?
+}
+
+# last_frame FILE: the N of the last "frame N" line the probe wrote to FILE (0 before any).
+last_frame() {
+  local line
+  line=$(grep -E '^frame [0-9]+$' "$1" | tail -n 1)
+  echo "${line#frame }"
+}
+
+# probe_at_rest FILE: waits until the probe has begun no frame for a second; sets `frames` to the
+# frames it has run.
+probe_at_rest() {
+  local tries=$((kWaitSeconds * 10)) now quiet=0
+  frames=$(last_frame "$1")
+  while ((tries-- > 0)); do
+    sleep 0.1
+    now=$(last_frame "$1")
+    if [[ $now == "$frames" ]]; then
+      ((++quiet >= 10)) && return
+    else
+      frames=$now
+      quiet=0
+    fi
+  done
+  fail "the probe never came to rest: it ran $frames frames"
 }
 
 # wait_window PID NAME: waits for the program's visible window named Quillmoss; sets `window`.
@@ -385,6 +423,25 @@ start_weston() {
     window=$(xdotool search --pid "$weston" --class '^weston' 2>/dev/null | head -n 1)
   done
   factor=2
+}
+
+# focus_weston: gives weston's window the X keyboard focus, which weston needs to take keys, before
+# any client comes. Given later, with the pointer already in the window, the focus moves from
+# the pointer's window to the same window named outright: X tells weston it left and came back,
+# and weston, reading the two in one batch under load, now and then keeps only the leaving and
+# takes no key after it.
+focus_weston() {
+  xdotool mousemove --window "$window" $((kWidth / 2)) $((kHeight / 2))
+  xdotool windowfocus --sync "$window"
+}
+
+# weston_click X Y: a left click at (X, Y) of weston's window. The pointer is moved there from a
+# pixel beside it: moved into the window from outside, weston may pass the client only the
+# pointer's coming in, at a place of its own, and the button after it, but a move inside the
+# window it always passes on before the press.
+weston_click() {
+  xdotool mousemove --sync --window "$window" $(($1 + 1)) "$2"
+  xdotool mousemove --sync --window "$window" "$1" "$2" click 1
 }
 
 # wayland_probe: starts the probe as a client of that weston, knowing nothing of the X display;
@@ -992,13 +1049,12 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on a quit request"
     # Presses and keys, through a weston with a pointer and a keyboard.
     start_weston
+    focus_weston
     wayland_probe
     expect_client_size 1600 1200
     expect_probe_picture
-    xdotool mousemove --window "$window" 201 241 click 1
+    weston_click 201 241
     wait_line "$work/probe.out" "click 1 100 120"
-    # weston takes keys once its window has the X keyboard focus.
-    xdotool windowfocus --sync "$window"
     press_escape_until_exit "$pid" probe
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;
@@ -1027,16 +1083,16 @@ case $case_name in
     # Played through a weston with a pointer and a keyboard: a press turns the block of the
     # tile under it.
     start_weston
+    focus_weston
     wayland_game
     expect_client_size 1600 1200
     expect_game_pixels "$kContinueButton"
-    xdotool mousemove --window "$window" 400 600 click 1
+    weston_click 400 600
     board_at_rest "$work/before.rgb"
-    xdotool mousemove --window "$window" 419 419 click 1
+    weston_click 419 419
     board_at_rest "$work/after.rgb" "$work/before.rgb"
     expect_turned "$work/before.rgb" "$work/after.rgb"
     expect_no_opengl "$pid"
-    xdotool windowfocus --sync "$window"
     press_escape_until_exit "$pid" game
     ((status == 0)) || fail "the game ended with status $status on Escape"
     ;;
@@ -1085,6 +1141,49 @@ case $case_name in
         wait_exit "$pid" probe
         ((status == 0)) ||
           fail "the $background probe ended with status $status on $ending: $(cat "$work/probe-$background-$ending.err")"
+      done
+    done
+    ;;
+
+  ProbeAtRestRunsNoFrameForThePointersMoves)
+    # The pointer's moves are nothing the kit acts on: at rest, a hundred of them over the window
+    # run no frame. The press after them runs the frame that shows it.
+    need_display
+    start probe "$work" "$probe" frames
+    wait_window "$pid" probe
+    probe_at_rest "$work/probe.out"
+    rested=$frames
+    for ((i = 0; i < 100; i++)); do
+      xdotool mousemove --window "$window" $((100 + i * 5)) $((100 + i * 3))
+    done
+    sleep 1
+    moved=$(last_frame "$work/probe.out")
+    ((moved == rested)) || fail "100 moves of the pointer over the resting probe ran $((moved - rested)) frames"
+    xdotool click 1
+    wait_line "$work/probe.out" "click 1 595 397"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  ProbeEndsAtOnceOnAQuitSignalWhereverItLands)
+    # SIGTERM and SIGINT end the run with status 0 within a second, whether they find the kit
+    # resting or running frames after a press, or anywhere between. (The probe is given the
+    # default handling of SIGINT, which a shell takes away from what it starts in the background.)
+    need_display
+    for signal in TERM INT; do
+      for moment in rest 0 0.005 0.01 0.02 0.05 0.1; do
+        name=probe-$signal-$moment
+        start "$name" "$work" env --default-signal=INT "$probe" frames
+        wait_window "$pid" "$name"
+        if [[ $moment == rest ]]; then
+          probe_at_rest "$work/$name.out"
+        else
+          xdotool mousemove --window "$window" 40 50 click 1
+          sleep "$moment"
+        fi
+        kill "-$signal" "$pid"
+        wait_exit_within "$pid" "$name" 1
+        ((status == 0)) || fail "the probe ended with status $status on SIG$signal ($moment)"
       done
     done
     ;;

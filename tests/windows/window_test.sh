@@ -72,7 +72,8 @@ done
 # $work/NAME.out and .err; sets `pid`.
 start() {
   local name=$1 folder=$2 program=$3
-  (cd "$folder" && exec "$wine_run" "$program" >"$work/$name.out" 2>"$work/$name.err") &
+  shift 3
+  (cd "$folder" && exec "$wine_run" "$program" "$@" >"$work/$name.out" 2>"$work/$name.err") &
   pid=$!
   started+=("$pid")
 }
@@ -597,7 +598,8 @@ case $case_name in
 
   UnfocusedProbeStandsStillAndShowsItsFrameWhenUncovered)
     x_state=$(dirname "$reference_frames")/../window/x_state
-    start probe "$work" "$probe"
+    # A probe that never comes to rest, so that it runs its frames whenever it is in front.
+    start probe "$work" "$probe" moving
     wait_window "$pid" probe
     # The Windows process Wine runs the probe in (the commands in between exec it).
     grep -q window_probe "/proc/$pid/cmdline" 2>/dev/null ||

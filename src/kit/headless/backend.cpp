@@ -27,7 +27,7 @@ Headless& State() {
 
 namespace backend {
 
-int Open(int, int) {
+int Open(int, int, int) {
   Headless& state = State();
   if (state.failNextStart) {
     state.failNextStart = false;
@@ -52,8 +52,15 @@ bool EscapeHeld() {
 void Present(const Canvas&, const Rect*, int) {
   ++State().frames;
 }
-// Tests drive the frames themselves: there is nothing to wait for.
-void WaitForEvent() {}
+// Nothing arrives from outside while it runs: the frames follow one another at once, at rest or
+// not, until the game quits (a test asks for that before it runs the game).
+int Run(const Game& game) {
+  const int status = game.start(game.data);
+  if (status != 0) return status;
+  while (game.frame(game.data) != FrameEnd::kQuit) {
+  }
+  return game.finish(game.data);
+}
 void TellPlayer(const char* reason) {
   State().told.emplace_back(reason);
 }

@@ -4,6 +4,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+#include <wayland-client-core.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -13,12 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "click_log.h"
 #include "folder_lock.h"
 #include "kit.h"
+#include "pace.h"
 #include "scale.h"
 #include "wayland_present.h"
 
@@ -28,12 +34,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kCaption = "Quillmoss";
-constexpr int kFallbackRefreshRate = 60;
 // After a failed wait for events the background wait tries again this much later.
 constexpr int kPauseAfterFailedWaitMillis = 100;
 // SDL's X11 driver holds a focus change back for 200 ms before it reports it: after the display
 // has said something, the background wait looks again at least this soon.
 constexpr int kFocusSettleMillis = 250;
+// On Wayland SDL makes a held key's repeats itself as it reads the display: while an arrow or Tab
+// is held at rest, the wait looks this often.
+constexpr int kKeyRepeatLookMillis = 10;
 
 // A D-Bus address of no known kind: the D-Bus library refuses it without trying anything.
 constexpr const char* kNoBus = "disabled:";
@@ -58,8 +66,14 @@ struct Backend {
   // window counts as active.
   Focus focus = Focus::kUnknown;
   void* xDisplay = nullptr;  // the window's X connection, when it is on X
-  Clock::duration period{};
-  Clock::time_point nextFrame{};
+  int waylandFd = -1;        // the window's Wayland connection, when it is on Wayland
+  // SIGTERM and SIGINT are blocked and read from here, so that every wait sees them at once.
+  int signals = -1;
+  sigset_t signalsBefore{};
+  Pace pace;
+  // Something the game acts on arrived while it waited: a press, a key, a quit, a change of the
+  // window. (The pointer's moves, the releases and other keys do not count.)
+  bool woken = false;
   // Whether the window has lost the frame on show since it was sent (uncovered, restored, or
   // its renderer reset) and must be sent it whole again.
   bool stale = true;
@@ -176,6 +190,12 @@ void Handle(const SDL_Event& event) {
       state.quit = true;
       break;
     case SDL_WINDOWEVENT:
+      // The pointer coming or going, and the window moving, change nothing the game shows.
+      if (event.window.event != SDL_WINDOWEVENT_ENTER &&
+          event.window.event != SDL_WINDOWEVENT_LEAVE &&
+          event.window.event != SDL_WINDOWEVENT_MOVED) {
+        state.woken = true;
+      }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           state.quit = true;
@@ -208,6 +228,7 @@ void Handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       state.stale = true;
+      state.woken = true;
       break;
     // A tap on a touchscreen arrives twice: as the finger's own event, and as a left press SDL
     // makes of it (SDL_TOUCH_MOUSEID). Only the press is logged, so a tap is one left press at
@@ -220,15 +241,18 @@ void Handle(const SDL_Event& event) {
       if (button != 0) {
         LogPress(button, ToGamePixel(event.button.x, state.factor),
                  ToGamePixel(event.button.y, state.factor));
+        state.woken = true;
       }
       break;
     }
     // A held key comes again at the system's repeat rate, marked as a repeat: on X11 from the
     // server's own repeats, on Wayland made by SDL at the rate the compositor asks for.
-    case SDL_KEYDOWN:
-      LogKey(GameKey(event.key.keysym.scancode), (event.key.keysym.mod & KMOD_SHIFT) != 0,
-             event.key.repeat != 0);
+    case SDL_KEYDOWN: {
+      const int key = GameKey(event.key.keysym.scancode);
+      LogKey(key, (event.key.keysym.mod & KMOD_SHIFT) != 0, event.key.repeat != 0);
+      if (key != 0 || event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.woken = true;
       break;
+    }
   }
 }
 
@@ -387,40 +411,144 @@ void PresentOnWayland(SDL_Window* window) {
 #endif
 }
 
-// Waits on an X connection: Xlib may already hold events it read while waiting for a reply,
-// and then the socket has nothing more to say.
-int WaitForX(void* xDisplay, int millis) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  Display* display = static_cast<Display*>(xDisplay);
-  if (QLength(display) > 0) return 1;
-  pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  const int ready = poll(&connection, 1, millis);
-  return ready < 0 && errno == EINTR ? 1 : ready;
+// The window's Wayland connection, or -1 when it is not on Wayland.
+int WaylandFdOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+    return wl_display_get_fd(info.info.wl.display);
+  }
 #else
-  (void)xDisplay;
-  (void)millis;
-  return -1;
+  (void)window;
 #endif
+  return -1;
 }
 
-// Waits until the window system has something to say: above 0 when it has, 0 when `millis` ran
-// out first, below 0 when the wait failed. On X the kit waits on the display connection itself:
-// SDL's own wait wakes itself through a second X connection, with a message to the window that
-// can reach the X server after the window has been destroyed, and Xlib then ends the process
-// with an X error.
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+// SIGTERM and SIGINT go to a descriptor every wait looks at, instead of to a handler: one that
+// arrives at any moment, even just before a wait, ends the game at once with status 0.
+void BlockQuitSignals() {
+  Backend& state = State();
+  sigset_t quit;
+  sigemptyset(&quit);
+  sigaddset(&quit, SIGTERM);
+  sigaddset(&quit, SIGINT);
+  if (pthread_sigmask(SIG_BLOCK, &quit, &state.signalsBefore) != 0) return;
+  state.signals = signalfd(-1, &quit, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (state.signals < 0) pthread_sigmask(SIG_SETMASK, &state.signalsBefore, nullptr);
+}
+
+// A quit signal that arrived is a quit.
+void TakeSignals() {
+  Backend& state = State();
+  if (state.signals < 0) return;
+  signalfd_siginfo signal;
+  while (read(state.signals, &signal, sizeof signal) == static_cast<ssize_t>(sizeof signal)) {
+    state.quit = true;
+  }
+}
+
+void UnblockQuitSignals() {
+  Backend& state = State();
+  if (state.signals < 0) return;
+  TakeSignals();
+  close(state.signals);
+  state.signals = -1;
+  pthread_sigmask(SIG_SETMASK, &state.signalsBefore, nullptr);
+}
+
+// Waits until the window system has something to say or a quit signal arrives, at most `millis`
+// (-1: for as long as it takes): above 0 when either came, 0 when the time ran out first, below
+// 0 when the wait failed. The kit waits on the display's connection itself: SDL's own wait
+// wakes itself on X through a second X connection, with a message to the window that can reach
+// the X server after the window has been destroyed (Xlib then ends the process with an X
+// error), and it sees no signal.
 int WaitForTheWindowSystem(int millis) {
-  const Backend& state = State();
-  if (state.xDisplay != nullptr) return WaitForX(state.xDisplay, millis);
+  Backend& state = State();
+  int connection = state.waylandFd;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (state.xDisplay != nullptr) {
+    Display* display = static_cast<Display*>(state.xDisplay);
+    // Xlib may already hold events it read while waiting for a reply, and then the connection
+    // has nothing more to say.
+    if (QLength(display) > 0) return 1;
+    connection = ConnectionNumber(display);
+  }
+#endif
+  if (connection < 0) {
+    // Neither X nor Wayland: SDL's own wait, for as long as it takes.
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) return -1;
+    Handle(event);
+    return 1;
+  }
+  pollfd waits[2] = {{connection, POLLIN, 0}, {state.signals, POLLIN, 0}};
+  const int ready = poll(waits, state.signals >= 0 ? 2 : 1, millis);
+  if (ready < 0) return errno == EINTR ? 1 : -1;
+  if ((waits[1].revents & POLLIN) != 0) TakeSignals();
+  return ready;
+}
+
+void TakeEvents() {
   SDL_Event event;
-  if (SDL_WaitEvent(&event) == 0) return -1;
-  Handle(event);
-  return 1;
+  while (SDL_PollEvent(&event)) Handle(event);
+}
+
+// How long a wait at rest may last before it looks again: on Wayland, while an arrow or Tab is
+// held, only until SDL may owe the game a repeat of it.
+int LookAgainMillis() {
+  if (State().waylandFd < 0) return -1;
+  int count = 0;
+  const Uint8* keys = SDL_GetKeyboardState(&count);
+  for (const SDL_Scancode code : {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT,
+                                  SDL_SCANCODE_RIGHT, SDL_SCANCODE_TAB}) {
+    if (keys != nullptr && code < count && keys[code] != 0) return kKeyRepeatLookMillis;
+  }
+  return -1;
+}
+
+// At rest every frame would be the one on show: sleep until something the game acts on arrives
+// (not a move of the pointer), then run the next frame at once.
+void WaitAtRest() {
+  Backend& state = State();
+  wayland::Settle();
+  state.woken = false;
+  for (;;) {
+    TakeEvents();
+    if (state.woken || state.quit) break;
+    if (WaitForTheWindowSystem(LookAgainMillis()) < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
+  }
+  RestartPace(state.pace, Now());
+}
+
+// While the game moves: sleep until its next frame is due (a quit signal cuts the sleep short).
+// Presenting never waits for the display, so this alone keeps the pace.
+void WaitForTheNextFrame() {
+  Backend& state = State();
+  const std::int64_t begins = NextFrameBegins(state.pace, Now());
+  for (std::int64_t left = begins - Now(); left > 0 && !state.quit; left = begins - Now()) {
+    const timespec time{static_cast<time_t>(left / 1000000000),
+                        static_cast<long>(left % 1000000000)};
+    if (state.signals < 0) {
+      nanosleep(&time, nullptr);
+      continue;
+    }
+    pollfd signals{state.signals, POLLIN, 0};
+    if (ppoll(&signals, 1, &time, nullptr) > 0) TakeSignals();
+  }
 }
 
 // In the background the whole game stands still: wait here, without spinning, for the window to
 // come back or to be closed, showing the last frame again whenever the window loses it.
-void WaitInTheBackground() {
+void StandStillInTheBackground() {
   Backend& state = State();
+  TakeEvents();
+  if (Active() || state.quit) return;
   int millis = kFocusSettleMillis;
   while (!Active() && !state.quit) {
     if (state.stale && state.shown != nullptr) {
@@ -431,17 +559,19 @@ void WaitInTheBackground() {
     const int woke = WaitForTheWindowSystem(millis);
     if (woke < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
     millis = woke > 0 ? kFocusSettleMillis : -1;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
+    TakeEvents();
   }
-  state.nextFrame = Clock::now();
+  RestartPace(state.pace, Now());
 }
 
 }  // namespace
 
-int Open(int width, int height) {
+int Open(int width, int height, int framesPerSecond) {
   Backend& state = State();
   state = Backend{};
+  state.pace = MakePace(framesPerSecond, Now());
+  BlockQuitSignals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!LockAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
   }
@@ -460,6 +590,7 @@ int Open(int width, int height) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quillmoss: cannot open a display: %s\n", SDL_GetError());
     UnlockWorkingFolder();
+    UnblockQuitSignals();
     return -1;
   }
   if (!RealDisplay()) return Fail("cannot open a display (is DISPLAY set?)");
@@ -485,7 +616,10 @@ int Open(int width, int height) {
   // The game ignores the pointer's moves: left out of the queue, they never wake a waiting loop.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   state.xDisplay = XDisplayOf(state.window);
-  if (state.xDisplay == nullptr) PresentOnWayland(state.window);
+  if (state.xDisplay == nullptr) {
+    state.waylandFd = WaylandFdOf(state.window);
+    PresentOnWayland(state.window);
+  }
   if (!wayland::Begun() && (state.xDisplay == nullptr || WindowPixels() == nullptr)) {
     state.renderer = SDL_CreateRenderer(state.window, -1, 0);
     if (state.renderer == nullptr) return Fail(SDL_GetError());
@@ -498,14 +632,6 @@ int Open(int width, int height) {
   state.cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   if (state.cursor != nullptr) SDL_SetCursor(state.cursor);
   SDL_ShowCursor(SDL_ENABLE);
-
-  SDL_DisplayMode mode;
-  int rate = kFallbackRefreshRate;
-  if (SDL_GetWindowDisplayMode(state.window, &mode) == 0 && mode.refresh_rate > 0) {
-    rate = mode.refresh_rate;
-  }
-  state.period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / rate;
-  state.nextFrame = Clock::now() + state.period;
   return 0;
 }
 
@@ -522,14 +648,13 @@ void Close() {
   state.cursor = nullptr;
   SDL_Quit();
   UnlockWorkingFolder();
+  UnblockQuitSignals();
 }
 
 int Pump() {
-  Backend& state = State();
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event);
-  if (!Active() && !state.quit) WaitInTheBackground();
-  return state.quit ? 1 : 0;
+  TakeEvents();
+  TakeSignals();
+  return State().quit ? 1 : 0;
 }
 
 bool EscapeHeld() {
@@ -553,20 +678,8 @@ void Present(const Canvas& canvas, const Rect* changed, int count) {
       if (!r.Empty()) state.rects.push_back({r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1});
     }
   }
-  // A frame the same as the one on show is not sent at all; the pace is kept all the same.
+  // A frame the same as the one on show is not sent at all.
   Send(canvas);
-
-  // Presenting does not wait for the display: wait here until its next refresh would be due,
-  // so that animations keep their speed.
-  const Clock::time_point now = Clock::now();
-  if (now < state.nextFrame) {
-    std::this_thread::sleep_until(state.nextFrame);
-    state.nextFrame += state.period;
-  } else if (now - state.nextFrame > state.period) {
-    state.nextFrame = now + state.period;  // fell behind: start counting again from now
-  } else {
-    state.nextFrame += state.period;
-  }
 }
 
 // SDL's box is a window of its own on X11, or the desktop's dialog tool (zenity, kdialog) on
@@ -576,13 +689,20 @@ void TellPlayer(const char* reason) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, reason, nullptr);
 }
 
-void WaitForEvent() {
-  Backend& state = State();
-  wayland::Settle();
-  // Through the kit's own wait, never SDL's: see WaitForTheWindowSystem.
-  if (WaitForTheWindowSystem(-1) < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
-  // The frame that follows is shown at once, and the pace counted again from it.
-  state.nextFrame = Clock::now();
+int Run(const Game& game) {
+  const int status = game.start(game.data);
+  if (status != 0) return status;
+  for (;;) {
+    const FrameEnd end = game.frame(game.data);
+    if (end == FrameEnd::kQuit) break;
+    if (end == FrameEnd::kAtRest) {
+      WaitAtRest();
+    } else {
+      WaitForTheNextFrame();
+    }
+    StandStillInTheBackground();
+  }
+  return game.finish(game.data);
 }
 
 }  // namespace kit::backend

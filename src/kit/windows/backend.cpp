@@ -9,6 +9,7 @@
 
 #include "folder_lock.h"
 #include "kit.h"
+#include "pace.h"
 #include "scale.h"
 #include "win32.h"
 
@@ -28,7 +29,6 @@ constexpr const wchar_t* kClassName = L"QuillmossWindow";
 constexpr const wchar_t* kCaption = L"Quillmoss";
 // The icon's number in the program's resources (packaging/windows/quillmoss.rc).
 constexpr int kIconResource = 1;
-constexpr int kFallbackRefreshRate = 60;
 // A caption, a system menu and a minimise box; no sizing border and no maximise box.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = 0;
@@ -49,8 +49,10 @@ struct Window {
   int width = 0;
   int height = 0;
   int scale = 1;  // screen pixels per game pixel, each way
-  Clock::duration period{};
-  Clock::time_point nextFrame{};
+  Pace pace;
+  // Something the game acts on arrived while it waited: a press, a key, a quit, a change of the
+  // window. (The pointer's moves, the releases and other keys do not count.)
+  bool woken = false;
   // The frame last shown, repainted whenever Windows asks (the window uncovered or restored).
   std::vector<std::uint32_t> shown;
   int shownPitch = 0;
@@ -96,10 +98,9 @@ SIZE OuterSize(int clientWidth, int clientHeight, UINT dpi) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The monitor's usable area (without the task bar) and its refresh rate.
+// The monitor's usable area (without the task bar).
 struct Monitor {
   RECT work{0, 0, 0, 0};
-  int refreshRate = kFallbackRefreshRate;
 };
 
 Monitor MonitorOf(HMONITOR handle) {
@@ -111,13 +112,6 @@ Monitor MonitorOf(HMONITOR handle) {
     return monitor;
   }
   monitor.work = info.rcWork;
-  DEVMODEW mode{};
-  mode.dmSize = sizeof mode;
-  // 0 and 1 stand for the hardware's default rate, which Windows does not tell.
-  if (EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode) &&
-      mode.dmDisplayFrequency > 1) {
-    monitor.refreshRate = static_cast<int>(mode.dmDisplayFrequency);
-  }
   return monitor;
 }
 
@@ -160,7 +154,7 @@ void UpdateActive(HWND window) {
   const bool before = state.active;
   state.active = GetActiveWindow() == window && !IsIconic(window);
   if (!state.active) state.escape = false;
-  if (state.active && !before) state.nextFrame = Clock::now();
+  if (state.active != before) state.woken = true;
 }
 
 // The window shows once it has a frame to show, so that it never stands empty while the game
@@ -222,6 +216,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   switch (message) {
     case WM_CLOSE:
       state.quit = true;  // the window stays until End closes it
+      state.woken = true;
       return 0;
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
@@ -242,17 +237,21 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       return 1;  // every pixel is painted from the last frame
     case WM_LBUTTONDOWN:
       LogPressAt(kButtonLeft, lParam);
+      state.woken = true;
       return 0;
     case WM_RBUTTONDOWN:
       LogPressAt(kButtonRight, lParam);
+      state.woken = true;
       return 0;
     case WM_MBUTTONDOWN:
       LogPressAt(kButtonMiddle, lParam);
+      state.woken = true;
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) state.escape = true;
       // Bit 30 says the key was already down: the system's repeat of a held key.
       LogKey(GameKey(wParam), GetKeyState(VK_SHIFT) < 0, (lParam & (1 << 30)) != 0);
+      if (wParam == VK_ESCAPE || GameKey(wParam) != 0) state.woken = true;
       return 0;
     case WM_KEYUP:
       if (wParam == VK_ESCAPE) state.escape = false;
@@ -296,11 +295,70 @@ void WaitUntil(Clock::time_point deadline) {
   }
 }
 
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+// Handles every message waiting; false on WM_QUIT.
+void TakeMessages() {
+  Window& state = State();
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) state.quit = true;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// At rest every frame would be the one on show: sleep until something the game acts on arrives
+// (not a move of the pointer; the window repaints itself from the frame it keeps), then run the
+// next frame at once.
+void WaitAtRest() {
+  Window& state = State();
+  state.woken = false;
+  for (;;) {
+    TakeMessages();
+    if (state.woken || state.quit || state.window == nullptr) break;
+    WaitMessage();
+  }
+  RestartPace(state.pace, Now());
+}
+
+// While the game moves: sleep until its next frame is due. Presenting never waits for the
+// display, so this alone keeps the pace.
+void WaitForTheNextFrame() {
+  Window& state = State();
+  const std::int64_t begins = NextFrameBegins(state.pace, Now());
+  WaitUntil(Clock::time_point(std::chrono::nanoseconds(begins)));
+}
+
+// In the background the whole game stands still: wait here, without spinning, for the window to
+// come back or to be closed (Windows has the window repaint itself from the frame it keeps).
+// Before its first frame it is not on screen, so not active, and nothing is waited for.
+void StandStillInTheBackground() {
+  Window& state = State();
+  TakeMessages();
+  if (!state.onScreen || state.active || state.quit) return;
+  MSG message;
+  while (state.onScreen && !state.active && !state.quit) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      state.quit = true;  // WM_QUIT, or a queue that cannot be read: waiting more cannot help
+      break;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  RestartPace(state.pace, Now());
+}
+
 }  // namespace
 
-int Open(int width, int height) {
+int Open(int width, int height, int framesPerSecond) {
   Window& state = State();
   state = Window{};
+  state.pace = MakePace(framesPerSecond, Now());
   state.width = width;
   state.height = height;
   if (!LockAgainstASecondCopy()) {
@@ -339,10 +397,7 @@ int Open(int width, int height) {
   const UINT windowDpi = DpiOf(state.window);
   if (windowDpi != dpi) Rescale(state.window, windowDpi, placed);
 
-  state.period =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / monitor.refreshRate;
   // The window stays hidden until Present has a frame for it.
-  state.nextFrame = Clock::now() + state.period;
   return 0;
 }
 
@@ -368,26 +423,8 @@ void Close() {
 }
 
 int Pump() {
-  Window& state = State();
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) state.quit = true;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  // In the background the whole game stands still: wait here, without spinning, for the window
-  // to come back or to be closed. Before its first frame it is not on screen, so not active,
-  // and nothing is waited for.
-  while (state.onScreen && !state.active && !state.quit) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      state.quit = true;  // WM_QUIT, or a queue that cannot be read: waiting more cannot help
-      break;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return state.quit ? 1 : 0;
+  TakeMessages();
+  return State().quit ? 1 : 0;
 }
 
 bool EscapeHeld() {
@@ -410,27 +447,22 @@ void Present(const Canvas& canvas, const Rect*, int count) {
       ReleaseDC(state.window, dc);
     }
   }
-
-  // Presenting does not wait for the display: wait here until its next refresh would be due,
-  // so that animations keep their speed.
-  const Clock::time_point now = Clock::now();
-  if (now < state.nextFrame) {
-    WaitUntil(state.nextFrame);
-    state.nextFrame += state.period;
-  } else if (now - state.nextFrame > state.period) {
-    state.nextFrame = now + state.period;  // fell behind: start counting again from now
-  } else {
-    state.nextFrame += state.period;
-  }
 }
 
-void WaitForEvent() {
-  Window& state = State();
-  if (state.window == nullptr || state.quit) return;
-  // Sleeps until the queue gets a message (a press, a key, anything the window is told);
-  // the frame after it is shown at once rather than a whole period later.
-  WaitMessage();
-  state.nextFrame = Clock::now();
+int Run(const Game& game) {
+  const int status = game.start(game.data);
+  if (status != 0) return status;
+  for (;;) {
+    const FrameEnd end = game.frame(game.data);
+    if (end == FrameEnd::kQuit) break;
+    if (end == FrameEnd::kAtRest) {
+      WaitAtRest();
+    } else {
+      WaitForTheNextFrame();
+    }
+    StandStillInTheBackground();
+  }
+  return game.finish(game.data);
 }
 
 // Without an owner the box would open behind the window last active: it asks for the front.
