@@ -47,13 +47,7 @@ void PrintTo(Ending ending, std::ostream* out) {
 
 const Failure kFailures[] = {
     {"ContinueOnAnUnreadableSave", {4, 2}, Where::kTitle, true, 100, 300, "read"},
-    {"YesToTheEraseQuestionThatCannotWrite",
-     {4, 2},
-     Where::kEraseQuestion,
-     false,
-     300,
-     420,
-     "write"},
+    {"YesToErasingThatCannotWrite", {4, 2}, Where::kEraseQuestion, false, 300, 420, "write"},
     {"NextStageThatCannotWrite", {3, 1}, Where::kClearScreen, false, 400, 300, "write"},
     {"NextStageOnAnUnreadableSave", {3, 1}, Where::kClearScreen, true, 400, 300, "read"},
     {"RetryOnAnUnreadableSave", {3, 2}, Where::kFailedScreen, true, 100, 300, "read"},
