@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Builds and runs every test: installs the packages the tests need (Debian/Ubuntu), builds the
-# asan, release and windows presets, and runs
+# asan, release, windows and web presets, and runs
 #   - every test of the asan build (unit, headless end-to-end and real-window tests, all under
 #     the address and undefined-behaviour sanitizers),
 #   - the real-window tests again on the release build: the game as ./run.sh builds it;
 #   - the installation tests on the release build: menu entry, metadata, Debian package,
 #     lintian, and the installed game in a real window;
 #   - the Windows program's tests under Wine: the headless suites, its decoders against the
-#     Linux ones, and its real window against the Linux build's frames.
+#     Linux ones, and its real window against the Linux build's frames;
+#   - the web site's tests in headless Chromium, its frames against the release build's.
 # The real-window tests run on an Xvfb display of their own, started here and stopped on exit,
 # so they never touch the desktop this is run from. Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 source .ci/packages.sh
 
-need_packages "${game_packages[@]}" "${test_packages[@]}"
+need_packages "${game_packages[@]}" "${test_packages[@]}" "${web_test_packages[@]}"
 # libFuzzer's runtime, where the distribution packs it apart from clang.
 want_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
@@ -27,6 +28,12 @@ windows_started=$SECONDS
 cmake --preset windows
 cmake --build --preset windows -j"$jobs"
 windows_build_seconds=$((SECONDS - windows_started))
+# The web site and its browser tests' variant (its tests hold it against the release build's
+# frames, built above).
+web_started=$SECONDS
+cmake --preset web
+cmake --build --preset web -j"$jobs"
+web_build_seconds=$((SECONDS - web_started))
 
 # A display of our own: Xvfb picks a free number and writes it to fd 3 once it accepts clients.
 # -noreset keeps it from resetting (and refusing connections) each time its last client leaves.
@@ -80,4 +87,11 @@ windows_started=$SECONDS
 tests/windows/wine-session.sh ctest --preset windows -j"$jobs" --timeout 600 --no-tests=error || status=1
 echo "test.sh: the Windows part took $((windows_build_seconds + SECONDS - windows_started)) s" \
   "(build ${windows_build_seconds} s, Wine and its tests $((SECONDS - windows_started)) s)"
+# ---- Web ----------------------------------------------------------------------------------------
+# The site in headless Chromium (label web): frames against the Linux build's, input, scale and
+# fit, the loop at rest and in the background, and the page's storage, endings and offline play.
+web_started=$SECONDS
+ctest --preset web -L web --timeout 300 --no-tests=error || status=1
+echo "test.sh: the web part took $((web_build_seconds + SECONDS - web_started)) s" \
+  "(build ${web_build_seconds} s, its tests $((SECONDS - web_started)) s)"
 exit "$status"

@@ -23,6 +23,12 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotoo
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 valgrind
   lintian appstream desktop-file-utils man-db)
 
+# The browser's part of test.sh: Emscripten, stb_image (the web build's decoder, tested on Linux
+# too), Debian's Chromium for the browser tests, and node with npm only where the machine has no
+# npm of its own (Debian's npm installed over another conflicts).
+web_test_packages=(emscripten libstb-dev chromium)
+command -v npm >/dev/null || web_test_packages+=(nodejs npm)
+
 # The installed ones among NAME... go to `present`, the others to `missing`.
 sort_packages() {
   present=()

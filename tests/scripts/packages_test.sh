@@ -8,7 +8,7 @@
 # library in the game's configuration, or a new library in the tests', fails here rather than on
 # a newcomer's bare machine. Exit 0 when the case holds, 1 when it does not, 77 off Debian.
 #   GameBuildNeedsOnlyWhatRunShInstalls   the game preset, against run.sh's list
-#   TestBuildsNeedOnlyWhatTestShInstalls  asan, release and windows, against test.sh's list
+#   TestBuildsNeedOnlyWhatTestShInstalls  asan, release, windows and web, against test.sh's list
 set -uo pipefail
 
 case_name=$1
@@ -38,8 +38,8 @@ case $case_name in
       fail "run.sh --packages does not print the game's packages"
     ;;
   TestBuildsNeedOnlyWhatTestShInstalls)
-    presets=(asan release windows)
-    installed=("${game_packages[@]}" "${test_packages[@]}")
+    presets=(asan release windows web)
+    installed=("${game_packages[@]}" "${test_packages[@]}" "${web_test_packages[@]}")
     ;;
   *)
     echo "unknown case $case_name" >&2

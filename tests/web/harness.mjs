@@ -159,17 +159,18 @@ export async function settle(page) {
   }, { tick: TICK_MS, most: MOST_TICKS });
 }
 
-// Where the middle of game pixel (x, y) lies on the page, in CSS pixels.
-export async function pagePoint(page, x, y) {
+// Where a point of game pixel (x, y) lies on the page, in CSS pixels: `within` across the pixel
+// from its top left corner (its middle by default).
+export async function pagePoint(page, x, y, within = 0.5) {
   const box = await page.locator('#quillmoss').boundingBox();
-  return { x: box.x + (x + 0.5) * box.width / WIDTH, y: box.y + (y + 0.5) * box.height / HEIGHT };
+  return { x: box.x + (x + within) * box.width / WIDTH, y: box.y + (y + within) * box.height / HEIGHT };
 }
 
 const BUTTONS = { 1: 'left', 2: 'right', 4: 'middle' };
 
 // A press at game pixel (x, y): a mouse button, or a tap of a finger.
-export async function press(page, button, x, y, how = 'mouse') {
-  const point = await pagePoint(page, x, y);
+export async function press(page, button, x, y, how = 'mouse', within = 0.5) {
+  const point = await pagePoint(page, x, y, within);
   if (how === 'touch') {
     await page.touchscreen.tap(point.x, point.y);
   } else {
@@ -257,7 +258,7 @@ export function reference(script) {
 
 // Replays the reference's steps in the page (after `seed`, which the page was opened with) and
 // holds each shot against the Linux frame; the differences found, one line each.
-export async function replay(page, played, { how = 'mouse', own = false } = {}) {
+export async function replay(page, played, { how = 'mouse', own = false, within = 0.5 } = {}) {
   const found = [];
   for (const [step, ...words] of played.steps) {
     if (step === 'seed') continue;
@@ -267,7 +268,7 @@ export async function replay(page, played, { how = 'mouse', own = false } = {}) 
       const ran = await settle(page);
       if (ran !== Number(words[0])) found.push(`at rest after ${ran} frames, not ${words[0]}`);
     } else if (step === 'press') {
-      await press(page, Number(words[0]), Number(words[1]), Number(words[2]), how);
+      await press(page, Number(words[0]), Number(words[1]), Number(words[2]), how, within);
     } else if (step === 'key') {
       await page.keyboard.press(words[1] === 'shift' ? `Shift+${words[0]}` : words[0]);
     } else if (step === 'hold') {

@@ -59,6 +59,31 @@ shot first-pixel-of-second-tile
     await again.context.close();
   });
 
+test('in a window twice the game\'s size each game pixel is 2x2 and a press anywhere on one is on it',
+  async () => {
+    // Each press at the middle of a game pixel is on the second of its two CSS pixels across (the
+    // browser gives presses whole CSS pixels): still that game pixel's, not the next one's.
+    const played = reference(`seed ${SEED}
+frames 2
+press 1 100 300
+rest
+shot board
+press 1 209 209
+rest
+shot last-pixel-of-first-tile
+`);
+    const { context, page, problems } = await openGame(browser, testSite.url,
+      { seed: SEED, viewport: { width: 1700, height: 1300 } });
+    const size = await page.evaluate(() => {
+      const canvas = document.getElementById('quillmoss');
+      return [canvas.width, canvas.height];
+    });
+    assert.deepEqual(size, [1600, 1200]);
+    assert.deepEqual(await replay(page, played), []);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
 // Where the canvas lies on the page, and whether the page scrolls.
 async function layout(page) {
   return page.evaluate(() => {
