@@ -286,6 +286,15 @@ describe('storage the browser refuses', () => {
       // The game takes one press a frame, in order: new story, then yes to erasing the save.
       await web.pressAt(page, ...web.kNewStory);
       await web.pressAt(page, ...web.kYes);
+      // The game says on its canvas that the save cannot be written and ends at a press; the
+      // page then says why.
+      await web.waitForPicture(
+        page,
+        (pixels) => !web.showsTitle(pixels) && !web.showsPlayScreen(pixels),
+        'the game saying the save cannot be written',
+      );
+      assert.equal(await web.pageState(page), 'playing');
+      await web.pressAt(page, 400, 300);
       await web.waitForState(page, 'refused');
       assert.deepEqual(await web.pageMessage(page), {
         state: 'refused',
