@@ -15,6 +15,9 @@ const kStorageFull =
 const kOtherTab =
   'Quillmoss is open in another tab, so it does not start here; close it there first.';
 
+// Off the board, above the buttons: the play screen's stage-cycling press.
+const kStageCycling = [650, 300];
+
 // The save's two bytes as the page keeps them: one character each.
 const stage = (size, count) => String.fromCharCode(size, count);
 
@@ -153,6 +156,27 @@ describe('the save in the page storage', () => {
         assert.equal(await web.storedSave(page), kept, why);
         await page.close();
       }
+    } finally {
+      await context.close();
+    }
+  });
+
+  // From the last stage a stage-cycling press goes round to (3, 1); clearing it reaches (3, 2),
+  // which comes before the saved (5, 7), so the save keeps (5, 7).
+  test('progress never goes backwards', async () => {
+    const context = await web.launch();
+    try {
+      await storeBeforeStart(context, site.url, stage(5, 7));
+      const page = await web.openGame(context, site.url);
+      assert.equal(await continueAndCountStars(page), 7);
+      await web.pressAt(page, ...kStageCycling);
+      await web.waitForPicture(page, (pixels) => starsShown(pixels) === 1, 'the stage (3, 1)');
+      const board = await web.gamePixels(page);
+      await web.pressAt(page, ...web.tileCentre(...web.scrambledTile(board)));
+      await web.waitForPicture(page, (pixels) => !web.showsPlayScreen(pixels), 'the clear screen');
+      await web.pressAt(page, 400, 300);
+      await web.waitForPicture(page, (pixels) => starsShown(pixels) === 2, 'the stage (3, 2)');
+      assert.equal(await web.storedSave(page), stage(5, 7));
     } finally {
       await context.close();
     }
