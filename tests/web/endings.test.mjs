@@ -127,4 +127,23 @@ describe('the end of a game', () => {
       }
     });
   }
+
+  // The program's own files, each failing to arrive (a network gone mid-load, a host missing one).
+  for (const file of ['quillmoss.js', 'quillmoss.wasm', 'quillmoss.data']) {
+    test(`a program whose ${file} cannot be fetched shows an error line`, async () => {
+      const context = await web.launch();
+      try {
+        const page = await context.newPage();
+        await page.route(`**/${file}`, (route) => route.abort());
+        await web.openGame(context, site.url, { page });
+        const message = await web.pageMessage(page);
+        assert.equal(message.state, 'error');
+        assert.match(message.text, /^Quillmoss stopped on an error: \S/);
+        assert.equal(message.button, 'Try again');
+        assert.ok(await messageShown(page));
+      } finally {
+        await context.close();
+      }
+    });
+  }
 });
