@@ -1,20 +1,23 @@
 // The site as an app: after the first visit it reloads and plays with no network at all, and the
 // browser finds it installable, with the name, colours and icons (imagegen's) it declares.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import * as web from './page_helpers.mjs';
 
 // Resolves once the site's service worker controls the page: the files it keeps are kept.
 async function keptForOffline(page) {
-  await page.waitForFunction(
+  await web.waitInPage(
+    page,
     async () => {
       const registration = await navigator.serviceWorker.getRegistration();
       return Boolean(registration && registration.active && navigator.serviceWorker.controller);
     },
     null,
-    { timeout: 30000, polling: 50 },
+    'be kept by the service worker',
   );
 }
 
@@ -83,6 +86,52 @@ describe('offline and installable', () => {
     } finally {
       await context.close();
       await site.stop();
+    }
+  });
+
+  test('a new build replaces the kept one whole, and plays offline in its turn', async () => {
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoss-web-site-'));
+    fs.cpSync(web.kSiteDir, copy, { recursive: true });
+    const site = await web.serveSite(copy);
+    const context = await web.launch();
+    try {
+      const page = await web.openGame(context, site.url);
+      await keptForOffline(page);
+      const kept = await page.evaluate(() => caches.keys());
+      assert.equal(kept.length, 1);
+
+      // The next build: one file changed, and the service worker written again as the build
+      // writes it.
+      const kMark = '/* the next build */';
+      fs.appendFileSync(path.join(copy, 'page.css'), kMark);
+      execFileSync('cmake', [
+        `-DSITE_DIR=${copy}`,
+        `-DTEMPLATE=${path.join(web.kSourceDir, 'src/kit/web/service-worker.js.in')}`,
+        `-DOUTPUT=${path.join(copy, 'service-worker.js')}`,
+        '-P',
+        path.join(web.kSourceDir, 'src/kit/web/service_worker.cmake'),
+      ]);
+      await page.reload();
+      // The browser looks for a new worker a little after the page has loaded.
+      await web.waitInPage(
+        page,
+        async (old) => {
+          const names = await caches.keys();
+          return names.length === 1 && names[0] !== old;
+        },
+        kept[0],
+        'keep the next build alone',
+      );
+
+      await site.stop();
+      await page.reload();
+      await playsFromTheTitle(page);
+      const style = await page.evaluate(async () => (await fetch('page.css')).text());
+      assert.ok(style.endsWith(kMark), 'the kept page.css is the old build\'s');
+    } finally {
+      await context.close();
+      await site.stop().catch(() => {});
+      fs.rmSync(copy, { recursive: true, force: true });
     }
   });
 });

@@ -199,15 +199,27 @@ export async function pressAt(page, x, y) {
   );
 }
 
+// Polls `test(arg)` in the page (it may be async: page.waitForFunction takes a promise for a
+// truthy value) until it gives a truthy value.
+export async function waitInPage(page, test, arg, what) {
+  const deadline = Date.now() + kPatience;
+  for (;;) {
+    if (await page.evaluate(test, arg)) return;
+    if (Date.now() > deadline) throw new Error(`the page never came to ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 // A page of the site's origin that is not the game (a missing file's), once no tab of
 // `context` holds the game's lock.
 export async function pageOfOrigin(context, url) {
   const page = await context.newPage();
   await page.goto(url + 'not-the-game');
-  await page.waitForFunction(
+  await waitInPage(
+    page,
     async () => (await navigator.locks.query()).held.every((lock) => lock.name !== 'quillmoss'),
     null,
-    { timeout: kPatience, polling: 50 },
+    'a time when no tab holds the game',
   );
   return page;
 }
