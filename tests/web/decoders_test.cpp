@@ -333,8 +333,9 @@ bool ChunkAround(const std::string& file, std::size_t at, std::size_t& type, std
   return false;
 }
 
-// Every byte of small files of each kind changed in a few ways (the chunk's checksum left wrong),
-// and every cut of them: whatever libpng makes of each, the web decoder makes the same.
+// Every byte of small files of each kind changed in a few ways, with the chunk's checksum left
+// wrong and made right again, and every cut of them: whatever libpng makes of each, the web
+// decoder makes the same.
 TEST(WebPng, EveryChangedByteAndCutGivesLibpngsAnswer) {
   std::mt19937 random(8);
   std::vector<std::string> files;
@@ -355,7 +356,7 @@ TEST(WebPng, EveryChangedByteAndCutGivesLibpngsAnswer) {
   for (const std::string& file : files) {
     for (std::size_t at = 8; at < file.size(); ++at) {
       for (const int change : {0x01, 0x02, 0x10, 0x80, 0xFF}) {
-        for (const bool checksummed : {false}) {
+        for (const bool checksummed : {false, true}) {
           std::string changed = file;
           changed[at] = static_cast<char>(changed[at] ^ change);
           std::size_t type = 0, length = 0;

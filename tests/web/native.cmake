@@ -13,6 +13,7 @@ add_custom_command(OUTPUT ${native_cp932_table}
 
 add_executable(web_decoder_tests ${CMAKE_CURRENT_LIST_DIR}/decoders_test.cpp
                                  ${PROJECT_SOURCE_DIR}/src/kit/web/png_stb.cpp
+                                 ${PROJECT_SOURCE_DIR}/src/kit/web/idat_inflate.cpp
                                  ${PROJECT_SOURCE_DIR}/src/kit/web/cp932_table.cpp
                                  ${native_cp932_table})
 target_include_directories(web_decoder_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/web)

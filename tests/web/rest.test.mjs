@@ -123,9 +123,12 @@ test('only the changed regions go to the canvas; a frame like the one before cop
     await page.evaluate(() => {
       window.__copied = { calls: 0, pixels: 0 };
       const put = CanvasRenderingContext2D.prototype.putImageData;
+      // What reaches the page's canvas (the program also keeps the frame on one of its own).
       CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-        window.__copied.calls += 1;
-        window.__copied.pixels += rest.length > 2 ? rest[4] * rest[5] : image.width * image.height;
+        if (this.canvas.id === 'quillmoss') {
+          window.__copied.calls += 1;
+          window.__copied.pixels += rest.length > 2 ? rest[4] * rest[5] : image.width * image.height;
+        }
         return put.call(this, image, ...rest);
       };
     });

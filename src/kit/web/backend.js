@@ -51,16 +51,38 @@ mergeInto(LibraryManager.library, {
       page.context.drawImage(page.frame, 0, 0, page.canvas.width, page.canvas.height);
     },
 
-    // One changed region of the frame onto the page's canvas: whole blocks at a whole scale,
-    // else the whole frame (so that no seam shows between regions scaled apart).
-    show: function(x, y, width, height) {
+    // One changed region of the frame onto the page's canvas: put there as it is, or enlarged
+    // into whole blocks at a whole scale (drawing one canvas onto another would copy all of the
+    // one drawn from, at every frame), else the whole frame scaled (so that no seam shows
+    // between regions scaled apart).
+    show: function(image, x, y) {
       var page = QuillmossPage;
       var s = page.scale;
-      if (s === Math.floor(s)) {
-        page.context.drawImage(page.frame, x, y, width, height, x * s, y * s, width * s, height * s);
+      if (s === 1) {
+        page.context.putImageData(image, x, y);
+      } else if (s === Math.floor(s)) {
+        page.context.putImageData(page.enlarge(image, s), x * s, y * s);
       } else {
         page.showAll();
       }
+    },
+
+    // The image with each pixel made a block of s x s.
+    enlarge: function(image, s) {
+      var width = image.width, height = image.height;
+      var large = new ImageData(width * s, height * s);
+      var from = new Uint32Array(image.data.buffer, image.data.byteOffset, width * height);
+      var to = new Uint32Array(large.data.buffer);
+      var span = width * s;
+      for (var y = 0; y < height; ++y) {
+        var row = y * s * span;
+        for (var x = 0; x < width; ++x) {
+          var pixel = from[y * width + x];
+          for (var i = 0; i < s; ++i) to[row + x * s + i] = pixel;
+        }
+        for (var j = 1; j < s; ++j) to.copyWithin(row + j * span, row, row + span);
+      }
+      return large;
     },
 
     // The game pixel under an event's point, whatever the page's zoom and the canvas's size.
@@ -167,8 +189,9 @@ mergeInto(LibraryManager.library, {
   quillmoss_web_present: function(pixels, x, y, width, height) {
     var page = QuillmossPage;
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    page.frameContext.putImageData(new ImageData(bytes, width, height), x, y);
-    page.show(x, y, width, height);
+    var image = new ImageData(bytes, width, height);
+    page.frameContext.putImageData(image, x, y);
+    page.show(image, x, y);
   },
 
   // The game has ended with this status: the page says so (Module.onEnded), if it listens.

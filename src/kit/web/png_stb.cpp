@@ -1,15 +1,16 @@
 // PNG decoding with stb_image, to the very bytes the Linux build's libpng gives. libpng's rules
 // for the chunks are kept here (their order, lengths and checksums, what is refused and what is
-// only ignored), and stb_image decodes a file cleaned to what libpng would use: its IHDR, a
-// palette padded to 256 entries (an index past the palette is black, as libpng makes it), the
-// palette's alpha and the image data. Single transparent colours and 16-bit samples are turned
-// into 8-bit RGBA here as libpng turns them.
+// only ignored), the image data is inflated as libpng reads it with zlib (idat_inflate.cpp), and
+// stb_image unfilters the rows and lays out the passes. Palettes, transparent colours and 16-bit
+// samples are turned into 8-bit RGBA here as libpng turns them.
 #include "png_stb.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "idat_inflate.h"
 
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
@@ -79,31 +80,28 @@ bool ValidDepth(int colourType, int depth) {
   }
 }
 
+int Channels(int colourType) {
+  return colourType == kRgb ? 3 : colourType == kGreyAlpha ? 2 : colourType == kRgbAlpha ? 4 : 1;
+}
+
+// Adam7: where each pass starts and how far apart its pixels lie.
+constexpr std::uint32_t kPassX[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr std::uint32_t kPassY[7] = {0, 0, 4, 0, 2, 0, 1};
+constexpr std::uint32_t kPassStepX[7] = {8, 8, 4, 4, 2, 2, 1};
+constexpr std::uint32_t kPassStepY[7] = {8, 8, 8, 4, 4, 2, 2};
+
 // What the chunks say, once libpng's rules have been applied to them.
 struct Chunks {
   std::uint32_t width = 0, height = 0;
   int depth = 0, colourType = 0, interlace = 0;
-  const unsigned char* ihdr = nullptr;  // IHDR's 13 bytes
   std::vector<unsigned char> palette;   // RGB triples, at most 2^depth of them
   bool havePalette = false;
   std::vector<unsigned char> paletteAlpha;  // tRNS of a palette image
   bool haveTransparent = false;             // tRNS of a grey or RGB image
   unsigned transparent[3] = {0, 0, 0};      // its grey, or its red, green and blue
   std::vector<unsigned char> data;          // the IDAT chunks' bytes in order
+  std::vector<std::size_t> dataChunks;      // each one\'s length
 };
-
-void AppendChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data,
-                 std::size_t size) {
-  const std::uint32_t length = static_cast<std::uint32_t>(size);
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<unsigned char>(length >> shift));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  if (size > 0) out.insert(out.end(), data, data + size);
-  const std::uint32_t crc = Crc(out.data() + start, size + 4);
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<unsigned char>(crc >> shift));
-}
 
 // Walks the chunks as libpng reads them up to IEND; false where libpng fails the file.
 bool ReadChunks(const unsigned char* data, std::size_t size, Chunks& chunks) {
@@ -150,7 +148,6 @@ bool ReadChunks(const unsigned char* data, std::size_t size, Chunks& chunks) {
     if (isIhdr) {
       if (haveIhdr || length != 13) return false;
       haveIhdr = true;
-      chunks.ihdr = body;
       chunks.width = Big32(body);
       chunks.height = Big32(body + 4);
       chunks.depth = body[8];
@@ -167,7 +164,10 @@ bool ReadChunks(const unsigned char* data, std::size_t size, Chunks& chunks) {
       if (chunks.colourType == kPalette && !chunks.havePalette) return false;
       // Image data after other chunks that followed it is more than the image needs: libpng
       // lets it go.
-      if (!afterIdat) chunks.data.insert(chunks.data.end(), body, body + length);
+      if (!afterIdat) {
+        chunks.data.insert(chunks.data.end(), body, body + length);
+        chunks.dataChunks.push_back(length);
+      }
       haveIdat = true;
       continue;
     }
@@ -230,34 +230,54 @@ bool DecodePngStb(const unsigned char* data, std::size_t size, Image& out) {
   Chunks chunks;
   if (!ReadChunks(data, size, chunks)) return false;
   if (std::uint64_t{chunks.width} * chunks.height > kMaxPixels) return false;
-  // zlib refuses a window over 32 KiB; stb_image does not look.
-  if (chunks.data.size() >= 1 && (chunks.data[0] >> 4) > 7) return false;
-
-  std::vector<unsigned char> clean(kSignature, kSignature + 8);
-  AppendChunk(clean, "IHDR", chunks.ihdr, 13);
-  if (chunks.colourType == kPalette) {
-    std::vector<unsigned char> padded = chunks.palette;
-    padded.resize(3 * kPaletteEntries, 0);
-    AppendChunk(clean, "PLTE", padded.data(), padded.size());
-    if (!chunks.paletteAlpha.empty()) {
-      AppendChunk(clean, "tRNS", chunks.paletteAlpha.data(), chunks.paletteAlpha.size());
-    }
+  // The rows as libpng reads them, pass after pass, and the image data inflated as it does.
+  std::vector<std::size_t> rows;
+  const std::uint64_t bitsPerPixel =
+      static_cast<std::uint64_t>(Channels(chunks.colourType)) * chunks.depth;
+  for (int pass = 0; pass < (chunks.interlace != 0 ? 7 : 1); ++pass) {
+    const std::uint32_t x0 = chunks.interlace != 0 ? kPassX[pass] : 0;
+    const std::uint32_t y0 = chunks.interlace != 0 ? kPassY[pass] : 0;
+    const std::uint32_t dx = chunks.interlace != 0 ? kPassStepX[pass] : 1;
+    const std::uint32_t dy = chunks.interlace != 0 ? kPassStepY[pass] : 1;
+    if (chunks.width <= x0 || chunks.height <= y0) continue;
+    const std::uint64_t columns = (chunks.width - x0 + dx - 1) / dx;
+    const std::uint64_t lines = (chunks.height - y0 + dy - 1) / dy;
+    rows.insert(rows.end(), lines, 1 + static_cast<std::size_t>((columns * bitsPerPixel + 7) / 8));
   }
-  AppendChunk(clean, "IDAT", chunks.data.data(), chunks.data.size());
-  AppendChunk(clean, "IEND", nullptr, 0);
-  if (clean.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  std::vector<unsigned char> raw;
+  if (!InflateImageData(chunks.data, chunks.dataChunks, rows, raw)) return false;
 
+  // stb_image unfilters the rows and lays out the passes, one sample a channel (grey widened
+  // to 8 bits, palette indices as they are, 16-bit samples in the machine's order).
   const bool wide = chunks.depth == 16;
-  int w = 0, h = 0, channels = 0;
-  void* decoded = wide ? static_cast<void*>(stbi_load_16_from_memory(
-                             clean.data(), static_cast<int>(clean.size()), &w, &h, &channels, 4))
-                       : static_cast<void*>(stbi_load_from_memory(
-                             clean.data(), static_cast<int>(clean.size()), &w, &h, &channels, 4));
-  if (decoded == nullptr) return false;
-  if (static_cast<std::uint32_t>(w) != chunks.width ||
-      static_cast<std::uint32_t>(h) != chunks.height) {
-    stbi_image_free(decoded);
+  const int channels = chunks.colourType == kPalette ? 1 : Channels(chunks.colourType);
+  stbi__context context{};
+  context.img_x = chunks.width;
+  context.img_y = chunks.height;
+  context.img_n = channels;
+  stbi__png png{};
+  png.s = &context;
+  png.depth = chunks.depth;
+  if (raw.size() > UINT32_MAX ||
+      !stbi__create_png_image(&png, raw.data(), static_cast<stbi__uint32>(raw.size()), channels,
+                              chunks.depth, chunks.colourType, chunks.interlace)) {
+    STBI_FREE(png.out);
     return false;
+  }
+  std::vector<unsigned char>().swap(raw);
+  const int w = static_cast<int>(chunks.width), h = static_cast<int>(chunks.height);
+  // The palette as libpng expands it: an index past its end is black, and opaque past the
+  // alpha it was given.
+  std::uint32_t palette[kPaletteEntries] = {};
+  for (std::size_t i = 0; i < kPaletteEntries; ++i) {
+    const std::size_t at = 3 * i;
+    const std::uint32_t rgb = at < chunks.palette.size()
+                                  ? std::uint32_t{chunks.palette[at]} << 16 |
+                                        std::uint32_t{chunks.palette[at + 1]} << 8 |
+                                        chunks.palette[at + 2]
+                                  : 0;
+    const std::uint32_t alpha = i < chunks.paletteAlpha.size() ? chunks.paletteAlpha[i] : 255;
+    palette[i] = alpha << 24 | rgb;
   }
 
   const bool hasAlpha =
@@ -282,24 +302,34 @@ bool DecodePngStb(const unsigned char* data, std::size_t size, Image& out) {
   image.height = h;
   image.argb.resize(std::size_t(w) * std::size_t(h));
   bool anyTranslucent = false;
+  const int colourChannels = grey ? 1 : 3;
+  const bool ownAlpha = (chunks.colourType & 4) != 0;
   for (std::size_t i = 0; i < image.argb.size(); ++i) {
     unsigned r, g, b, a;
-    if (wide) {
-      const auto* p = static_cast<const std::uint16_t*>(decoded) + 4 * i;
+    if (chunks.colourType == kPalette) {
+      const std::uint32_t entry = palette[png.out[i]];
+      r = entry >> 16 & 0xFF;
+      g = entry >> 8 & 0xFF;
+      b = entry & 0xFF;
+      a = entry >> 24;
+    } else if (wide) {
+      const auto* p = reinterpret_cast<const std::uint16_t*>(png.out) + channels * i;
+      const unsigned v[3] = {p[0], p[colourChannels == 3 ? 1 : 0], p[colourChannels == 3 ? 2 : 0]};
       const bool keyed =
-          chunks.haveTransparent && p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
-      r = Scale16(p[0]);
-      g = Scale16(p[1]);
-      b = Scale16(p[2]);
-      a = keyed ? 0 : Scale16(p[3]);
+          chunks.haveTransparent && v[0] == key[0] && v[1] == key[1] && v[2] == key[2];
+      r = Scale16(v[0]);
+      g = Scale16(v[1]);
+      b = Scale16(v[2]);
+      a = keyed ? 0 : ownAlpha ? Scale16(p[colourChannels]) : 255;
     } else {
-      const auto* p = static_cast<const unsigned char*>(decoded) + 4 * i;
+      const unsigned char* p = png.out + channels * i;
+      const unsigned v[3] = {p[0], p[colourChannels == 3 ? 1 : 0], p[colourChannels == 3 ? 2 : 0]};
       const bool keyed =
-          chunks.haveTransparent && p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
-      r = p[0];
-      g = p[1];
-      b = p[2];
-      a = keyed ? 0 : p[3];
+          chunks.haveTransparent && v[0] == key[0] && v[1] == key[1] && v[2] == key[2];
+      r = v[0];
+      g = v[1];
+      b = v[2];
+      a = keyed ? 0 : ownAlpha ? p[colourChannels] : 255;
     }
     const std::uint32_t rgb = r << 16 | g << 8 | b;
     if (hasAlpha) {
@@ -309,7 +339,7 @@ bool DecodePngStb(const unsigned char* data, std::size_t size, Image& out) {
       image.argb[i] = KeyBlack(rgb);
     }
   }
-  stbi_image_free(decoded);
+  STBI_FREE(png.out);
   image.anyTranslucent = anyTranslucent;
   out = std::move(image);
   return true;
