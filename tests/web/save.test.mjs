@@ -365,4 +365,23 @@ describe('a second tab', () => {
       await context.close();
     }
   });
+
+  // As a desktop that cannot lock its folder: the game runs without the lock, and says so once.
+  test('where the browser has no Web Locks, the game plays without the lock', async () => {
+    const context = await web.launch();
+    try {
+      const page = await context.newPage();
+      await page.addInitScript(() => {
+        Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+      });
+      const said = [];
+      page.on('console', (message) => said.push(message.text()));
+      await web.openGame(context, site.url, { page });
+      assert.equal(await web.pageState(page), 'playing');
+      assert.equal(await continueAndCountStars(page), 1);
+      assert.equal(said.filter((text) => text.includes('running without the lock')).length, 1);
+    } finally {
+      await context.close();
+    }
+  });
 });
