@@ -41,8 +41,8 @@ export async function serveSite(site = kSiteDir) {
     if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
     fs.readFile(file, (error, bytes) => {
       if (error) {
-        response.writeHead(404);
-        response.end();
+        response.writeHead(404, { 'Content-Type': 'text/html; charset=utf-8' });
+        response.end('<!doctype html><title>Not found</title><p>Not found</p>');
         return;
       }
       response.writeHead(200, {
@@ -153,7 +153,7 @@ export async function openGame(context, url, { page, initScript } = {}) {
 
 // The canvas as game pixels (RGBA, 800×600), whatever its backing store's size.
 export async function gamePixels(page) {
-  const data = await page.evaluate(
+  const base64 = await page.evaluate(
     ([width, height]) => {
       const scratch = document.createElement('canvas');
       scratch.width = width;
@@ -161,11 +161,17 @@ export async function gamePixels(page) {
       const context = scratch.getContext('2d');
       context.imageSmoothingEnabled = false;
       context.drawImage(document.getElementById('quillmoss'), 0, 0, width, height);
-      return Array.from(context.getImageData(0, 0, width, height).data);
+      const data = context.getImageData(0, 0, width, height).data;
+      // As one base64 string: far quicker to hand over than an array of numbers.
+      let text = '';
+      for (let at = 0; at < data.length; at += 0x8000) {
+        text += String.fromCharCode.apply(null, data.subarray(at, at + 0x8000));
+      }
+      return btoa(text);
     },
     [kGameWidth, kGameHeight],
   );
-  return { width: kGameWidth, height: kGameHeight, data: Uint8Array.from(data) };
+  return { width: kGameWidth, height: kGameHeight, data: new Uint8Array(Buffer.from(base64, 'base64')) };
 }
 
 export function pixelAt(picture, x, y) {
@@ -190,6 +196,39 @@ export async function pressAt(page, x, y) {
   await page.mouse.click(
     box.x + ((x + 0.5) * box.width) / kGameWidth,
     box.y + ((y + 0.5) * box.height) / kGameHeight,
+  );
+}
+
+// Polls `test(arg)` in the page (it may be async: page.waitForFunction takes a promise for a
+// truthy value) until it gives a truthy value.
+export async function waitInPage(page, test, arg, what) {
+  const deadline = Date.now() + kPatience;
+  for (;;) {
+    if (await page.evaluate(test, arg)) return;
+    if (Date.now() > deadline) throw new Error(`the page never came to ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// A page of the site's origin that is not the game (a missing file's), once no tab of
+// `context` holds the game's lock.
+export async function pageOfOrigin(context, url) {
+  const page = await context.newPage();
+  await page.goto(url + 'not-the-game');
+  await waitInPage(
+    page,
+    async () => (await navigator.locks.query()).held.every((lock) => lock.name !== 'quillmoss'),
+    null,
+    'a time when no tab holds the game',
+  );
+  return page;
+}
+
+// Resolves once the page has shown two more animation frames: any frame the program had
+// scheduled by then has run.
+export function nextFrames(page) {
+  return page.evaluate(
+    () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
   );
 }
 

@@ -31,6 +31,8 @@
   let releaseLock = null;
   let over = false;
   let lastError = '';
+  // What the program told the player when it could not start (the desktop's message box).
+  let told = '';
 
   function show(state, text, button) {
     body.dataset.state = state;
@@ -80,11 +82,11 @@
       end('ended', kEnded);
     } else if (status === kSaveFailed) {
       const refusal = program && program.storageRefusal;
-      if (!refusal) end('refused', kSaveLost);
+      if (!refusal) end('refused', told || kSaveLost);
       else if (refusal.name === 'QuotaExceededError') end('refused', kStorageFull);
       else end('refused', kNoStorage);
     } else {
-      failed(lastError || 'the game ended with status ' + status);
+      failed(told || lastError || 'the game ended with status ' + status);
     }
   }
 
@@ -133,7 +135,11 @@
       onAbort: function (what) {
         failed(what || 'the program aborted');
       },
-      // The game's own end (Escape), or a start that failed.
+      tellPlayer: function (sentence) {
+        told = String(sentence);
+      },
+      // The game's own end (Escape, or the save failure's message let go), or a start that
+      // failed.
       onEnded: function (status) {
         exited(status, program);
       },
@@ -147,8 +153,9 @@
     };
     window.addEventListener('error', function (event) {
       if (body.dataset.state === 'playing' || body.dataset.state === 'starting') {
-        if (event.error && event.error.name === 'ExitStatus') return;
-        failed(event.message);
+        const error = event.error;
+        if (error && error.name === 'ExitStatus') return;
+        failed(error ? error.message || String(error) : event.message);
       }
     });
     window.addEventListener('unhandledrejection', function (event) {
