@@ -9,6 +9,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { chromiumPath } from './harness.mjs';
 
 export const kSourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const kSiteDir = process.env.QUILLMOSS_SITE || path.join(kSourceDir, 'build/web/site');
@@ -83,16 +84,8 @@ export function profileBlockingSiteData() {
   return profile;
 }
 
-export function chromiumPath() {
-  if (process.env.QUILLMOSS_CHROMIUM) return process.env.QUILLMOSS_CHROMIUM;
-  for (const dir of ['/usr/bin', ...(process.env.PATH || '').split(':')]) {
-    const file = path.join(dir, 'chromium');
-    if (fs.existsSync(file)) return file;
-  }
-  throw new Error('no chromium on this machine (/usr/bin/chromium, or chromium on PATH)');
-}
-
-// Chromium on `profile`; a browser that cannot start fails the test with its reason.
+// Chromium (the harness's: Debian's, never a download) on `profile`, kept between launches as a
+// player's is; a browser that cannot start fails the test with its reason.
 export async function launch(profile = newProfile(), options = {}) {
   const args = [
     '--headless',

@@ -379,7 +379,7 @@ describe('a second tab', () => {
       await web.openGame(context, site.url, { page });
       assert.equal(await web.pageState(page), 'playing');
       assert.equal(await continueAndCountStars(page), 1);
-      assert.equal(said.filter((text) => text.includes('running without the lock')).length, 1);
+      assert.equal(said.filter((text) => text.includes('running without the lock')).length, 1, said.join('\n'));
     } finally {
       await context.close();
     }

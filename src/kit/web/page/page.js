@@ -198,7 +198,7 @@
       show('other-tab', kOtherTab, 'Try again');
       return;
     }
-    if (lockState !== 'held') console.warn('Quillmoss: ' + lockState + '; running without the lock');
+    // Without a lock the program says once that it runs without one.
     startProgram(lockState);
   });
 })();
