@@ -9,11 +9,12 @@
 // Run by bench/web.sh, which runs the desktop game beside it.
 //
 //   node bench/web.mjs SITE_DIR SECONDS
-import { readFileSync, readdirSync } from 'node:fs';
+import {readdirSync, readFileSync} from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { gzipSync } from 'node:zlib';
-import { launch, pagePoint } from '../tests/web/harness.mjs';
+import {gzipSync} from 'node:zlib';
+
+import {launch, pagePoint} from '../tests/web/harness.mjs';
 
 const [site, secondsText] = process.argv.slice(2);
 const seconds = Number(secondsText || 10);
@@ -21,21 +22,31 @@ const seconds = Number(secondsText || 10);
 const kLevel = 6;
 const kStored = new Set(['.png', '.ico']);
 const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json', '.json': 'application/json',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
 };
 
 function files(folder, prefix = '') {
   const out = {};
-  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+  for (const entry of readdirSync(folder, {withFileTypes: true})) {
     const name = prefix + entry.name;
-    if (entry.isDirectory()) Object.assign(out, files(path.join(folder, entry.name), name + '/'));
+    if (entry.isDirectory())
+      Object.assign(out, files(path.join(folder, entry.name), name + '/'));
     else {
       const body = readFileSync(path.join(folder, entry.name));
       const ext = path.extname(entry.name);
-      out['/' + name] = { type: TYPES[ext] || 'application/octet-stream', tag: `"${out.count = (out.count || 0) + 1}-${body.length}"`,
-        body: kStored.has(ext) ? body : gzipSync(body, { level: kLevel }), gzip: !kStored.has(ext) };
+      out['/' + name] = {
+        type: TYPES[ext] || 'application/octet-stream',
+        tag: `"${out.count = (out.count || 0) + 1}-${body.length}"`,
+        body: kStored.has(ext) ? body : gzipSync(body, {level: kLevel}),
+        gzip: !kStored.has(ext)
+      };
     }
   }
   return out;
@@ -54,8 +65,8 @@ const server = http.createServer((request, response) => {
   let name = new URL(request.url, 'http://localhost').pathname;
   if (name === '/') name = '/index.html';
   if (name === '/floor.html' || name === '/idle.html') {
-    response.writeHead(200, { 'Content-Type': 'text/html' })
-      .end(name === '/floor.html' ? kFloorPage : '<!doctype html><p>idle</p>');
+    response.writeHead(200, {'Content-Type': 'text/html'})
+        .end(name === '/floor.html' ? kFloorPage : '<!doctype html><p>idle</p>');
     return;
   }
   const file = served[name];
@@ -68,8 +79,13 @@ const server = http.createServer((request, response) => {
     return;
   }
   // As GitHub Pages answers: cacheable for ten minutes, with a validator.
-  const headers = { 'Content-Type': file.type, 'Content-Length': file.body.length,
-    'Cache-Control': 'max-age=600', 'Last-Modified': kModified, ETag: file.tag };
+  const headers = {
+    'Content-Type': file.type,
+    'Content-Length': file.body.length,
+    'Cache-Control': 'max-age=600',
+    'Last-Modified': kModified,
+    ETag: file.tag
+  };
   if (file.gzip) headers['Content-Encoding'] = 'gzip';
   response.writeHead(200, headers);
   sent += file.body.length;
@@ -88,7 +104,8 @@ function descendants() {
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
       parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {}
+    } catch {
+    }
   }
   const mine = new Set([process.pid]);
   for (let grew = true; grew;) {
@@ -110,7 +127,8 @@ function cpuNs(pids) {
       for (const task of readdirSync(`/proc/${pid}/task`)) {
         total += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
       }
-    } catch {}
+    } catch {
+    }
   }
   return total;
 }
@@ -127,7 +145,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // memory as it is made.
 function watch() {
   const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+  CanvasRenderingContext2D.prototype.putImageData = function(...args) {
     if (window.__firstPicture === undefined) window.__firstPicture = performance.now();
     return put.apply(this, args);
   };
@@ -146,15 +164,16 @@ function watch() {
 
 const browser = await launch();
 try {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const context = await browser.newContext({viewport: {width: 1000, height: 700}});
   const page = await context.newPage();
   await page.addInitScript(watch);
   await page.goto(address);
-  await page.waitForFunction(() => window.__firstPicture !== undefined, null, { timeout: 60000 });
+  await page.waitForFunction(() => window.__firstPicture !== undefined, null, {timeout: 60000});
   const first = await page.evaluate(() => window.__firstPicture);
   await page.waitForLoadState('networkidle');
-  await page.evaluate(() => navigator.serviceWorker && Promise.race([navigator.serviceWorker.ready,
-    new Promise((resolve) => setTimeout(resolve, 5000))]));
+  await page.evaluate(() => navigator.serviceWorker && Promise.race([
+    navigator.serviceWorker.ready, new Promise((resolve) => setTimeout(resolve, 5000))
+  ]));
   await sleep(1000);
   const bytes = sent;
   const bytesOnce = [...sentOnce.values()].reduce((a, b) => a + b, 0);
@@ -170,9 +189,10 @@ try {
       await sleep(1000);
     }
   });
-  const memory = await page.evaluate(() => (window.__memory ? window.__memory.buffer.byteLength : 0));
+  const memory =
+      await page.evaluate(() => (window.__memory ? window.__memory.buffer.byteLength : 0));
   await context.close();
-  const floorContext = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const floorContext = await browser.newContext({viewport: {width: 1000, height: 700}});
   const floorPage = await floorContext.newPage();
   await floorPage.goto(address + 'floor.html');
   await sleep(1000);
@@ -181,8 +201,10 @@ try {
   await sleep(1000);
   const idle = await share(() => sleep(seconds * 1000));
   await floorContext.close();
-  console.log([bytes, bytesOnce, first.toFixed(1), title.toFixed(3), rest.toFixed(3),
-    clicks.toFixed(3), (memory / 1048576).toFixed(1), floor.toFixed(3), idle.toFixed(3)].join(' '));
+  console.log([
+    bytes, bytesOnce, first.toFixed(1), title.toFixed(3), rest.toFixed(3), clicks.toFixed(3),
+    (memory / 1048576).toFixed(1), floor.toFixed(3), idle.toFixed(3)
+  ].join(' '));
 } finally {
   await browser.close();
   server.close();
