@@ -117,7 +117,8 @@ function installClock() {
   window.cancelAnimationFrame = (id) => waiting.delete(id);
 }
 
-// A new context and page on the tests' site at `address`, the game started with `seed`.
+// A new context and page on the tests' site at `address`, the game started with `seed`; `init`
+// runs in the page before its scripts, as the clock does.
 export async function openGame(browser, address, options = {}) {
   const context = await browser.newContext({
     viewport: options.viewport || {width: 1000, height: 700},
@@ -129,6 +130,7 @@ export async function openGame(browser, address, options = {}) {
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   if (options.clock !== false) await page.addInitScript(installClock);
+  if (options.init) await page.addInitScript(options.init);
   const query = options.seed !== undefined ? `?seed=${options.seed}` : '';
   await page.goto(address + 'index.html' + query);
   if (options.start !== false) {

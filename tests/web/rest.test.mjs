@@ -122,8 +122,8 @@ shot next
 test(
     'only the changed regions go to the canvas; a frame like the one before copies nothing',
     async () => {
-      const {context, page} = await openGame(browser, site.url, {seed: SEED});
-      await page.evaluate(() => {
+      // Counted from before the first frame, which shows as soon as the game starts.
+      const count = () => {
         window.__copied = {calls: 0, pixels: 0};
         const put = CanvasRenderingContext2D.prototype.putImageData;
         // What reaches the page's canvas (the program also keeps the frame on one of its own).
@@ -135,7 +135,8 @@ test(
           }
           return put.call(this, image, ...rest);
         };
-      });
+      };
+      const {context, page} = await openGame(browser, site.url, {seed: SEED, init: count});
       const copied = () => page.evaluate(() => ({...window.__copied}));
       const ran = () => page.evaluate(() => window.quillmoss._quillmoss_web_frames());
       await runTo(page, 1);
