@@ -366,7 +366,8 @@ class Inflater {
           // zlib reaches back into its window and into this call's own output.
           if (distance_ > windowHave_ + (out_.size() - callStart_)) return Fail();
           while (matchLeft_ > 0 && Room()) {
-            Put(out_[out_.size() - distance_]);
+            const unsigned char byte = out_[out_.size() - distance_];
+            Put(byte);
             --matchLeft_;
           }
           if (matchLeft_ == 0) mode_ = Mode::kCodes;
@@ -424,6 +425,9 @@ bool InflateImageData(const std::vector<unsigned char>& data,
                       const std::vector<std::size_t>& chunks, const std::vector<std::size_t>& rows,
                       std::vector<unsigned char>& out) {
   out.clear();
+  std::size_t total = 0;
+  for (const std::size_t row : rows) total += row;
+  out.reserve(total + kFinishBuffer);
   Inflater inflater(data, out);
   std::size_t chunk = 0, chunkLeft = chunks.empty() ? 0 : chunks[0];
   // libpng's next read of image data: the rest of this chunk, at most a part; false when the
