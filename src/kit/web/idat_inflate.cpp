@@ -425,9 +425,6 @@ bool InflateImageData(const std::vector<unsigned char>& data,
                       const std::vector<std::size_t>& chunks, const std::vector<std::size_t>& rows,
                       std::vector<unsigned char>& out) {
   out.clear();
-  std::size_t total = 0;
-  for (const std::size_t row : rows) total += row;
-  out.reserve(total + kFinishBuffer);
   Inflater inflater(data, out);
   std::size_t chunk = 0, chunkLeft = chunks.empty() ? 0 : chunks[0];
   // libpng's next read of image data: the rest of this chunk, at most a part; false when the
