@@ -44,7 +44,6 @@ struct Web {
   bool hidden = false;
   bool escape = false;
   Pace pace;
-  int framesPerSecond = 0;
   long frames = 0;                  // run since the start
   std::vector<std::uint32_t> rgba;  // one region's pixels as the canvas takes them
 };
@@ -140,7 +139,6 @@ int Open(int width, int height, int framesPerSecond) {
   }
   state.open = true;
   state.escape = false;
-  state.framesPerSecond = framesPerSecond;
   state.pace = MakePace(framesPerSecond, Now());
   return 0;
 }
