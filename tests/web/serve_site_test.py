@@ -3,9 +3,13 @@
 
     serve_site_test.py SOURCE_DIR SITE_DIR
 """
+import select
 import subprocess
 import sys
 import urllib.request
+
+# Long enough for a loaded machine to start Python; never a measure of speed.
+PATIENCE_SECONDS = 30
 
 # Each file with the type a browser wants for it.
 CASES = [
@@ -19,15 +23,22 @@ CASES = [
 ]
 
 
+def read_line(server):
+    """The server's next line, or "" when it says nothing more."""
+    ready, _, _ = select.select([server.stdout], [], [], PATIENCE_SECONDS)
+    # Unbuffered, a line is read up to its end and no further: the next one waits for select.
+    return server.stdout.readline().decode().strip() if ready else ""
+
+
 def main():
     source, site = sys.argv[1], sys.argv[2]
     server = subprocess.Popen(
         [sys.executable, f"{source}/tools/serve_site.py", site, "0"],
-        stdout=subprocess.PIPE, text=True)
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0)
     failures = []
     try:
-        first = server.stdout.readline().strip()
-        second = server.stdout.readline().strip()
+        first = read_line(server)
+        second = read_line(server)
         address = first.rsplit(" ", 1)[-1]
         if not address.startswith("http://127.0.0.1:") or not address.endswith("/"):
             failures.append(f"no address on 127.0.0.1 printed: {first!r}")
