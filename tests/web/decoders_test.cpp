@@ -1,6 +1,7 @@
 // The browser build's decoders against the Linux build's, run on Linux: the code page 932 table
-// against iconv, and the stb_image PNG decoder against libpng, on every kind of PNG and on
-// damaged ones, each giving the same answer and the same bytes.
+// against iconv, the font's glyphs cut for the site against the whole font, and the stb_image PNG
+// decoder against libpng, on every kind of PNG and on damaged ones, each giving the same answer
+// and the same bytes.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kit/cp932.h"
+#include "kit/font.h"
 #include "kit/png_io.h"
 #include "kit/web/cp932_table.h"
 #include "kit/web/png_stb.h"
@@ -56,6 +58,38 @@ TEST(WebCp932, MixedTextsDecodeAsIconvDoes) {
     }
     ASSERT_TRUE(DecodesAlike(text));
   }
+}
+
+// ---- The font's glyphs ------------------------------------------------------------------------
+
+// The site carries the glyphs cut from the font at build time: every one a code page 932 text
+// can decode to (as the Linux build decodes, through iconv) is there, the same as in the whole
+// font, and the cut holds nothing else.
+TEST(WebFont, TheCutHoldsEveryGlyphACodePage932TextReaches) {
+  std::vector<bool> reachable(0x10000, false);
+  reachable[0xFFFD] = true;
+  for (int first = 1; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      const char text[3] = {static_cast<char>(first), static_cast<char>(second), '\0'};
+      for (const std::uint32_t c : kit::DecodeCp932(text)) {
+        if (c < reachable.size()) reachable[c] = true;
+      }
+    }
+  }
+  kit::Font whole, cut, cutAll;
+  ASSERT_TRUE(kit::LoadFont(QUILLMOSS_UNIFONT, whole, &reachable));
+  ASSERT_TRUE(kit::LoadFont(QUILLMOSS_WEB_GLYPHS, cut, &reachable));
+  ASSERT_TRUE(kit::LoadFont(QUILLMOSS_WEB_GLYPHS, cutAll));
+  ASSERT_EQ(cut.glyphs.size(), whole.glyphs.size());
+  for (std::size_t i = 0; i < whole.glyphs.size(); ++i) {
+    ASSERT_EQ(cut.glyphs[i].codepoint, whole.glyphs[i].codepoint);
+    ASSERT_EQ(cut.glyphs[i].glyph.width, whole.glyphs[i].glyph.width);
+    for (int row = 0; row < kit::kGlyphHeight; ++row) {
+      ASSERT_EQ(cut.glyphs[i].glyph.rows[row], whole.glyphs[i].glyph.rows[row])
+          << "U+" << std::hex << whole.glyphs[i].codepoint;
+    }
+  }
+  EXPECT_EQ(cutAll.glyphs.size(), cut.glyphs.size());
 }
 
 // ---- PNG ----------------------------------------------------------------------------------------

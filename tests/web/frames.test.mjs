@@ -2,8 +2,9 @@
 // with its mosaic dark and lit, the erase-save question (complemented colours, Japanese text),
 // and the first stage solved by clicks, its board held at rest.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, need, openGame, reference, replay, serve } from './harness.mjs';
+import {after, before, test} from 'node:test';
+
+import {launch, need, openGame, reference, replay, serve} from './harness.mjs';
 
 let browser, site;
 before(async () => {
@@ -27,15 +28,16 @@ press 1 600 300
 frames 251
 shot question
 `);
-  const { context, page, problems } = await openGame(browser, site.url, { seed: SEED });
+  const {context, page, problems} = await openGame(browser, site.url, {seed: SEED});
   assert.deepEqual(await replay(page, played), []);
   assert.deepEqual(problems, []);
   await context.close();
 });
 
-test('the first stage solved by clicks: the board at rest and the clear equal the Linux frames',
-  async () => {
-    const played = reference(`seed ${SEED}
+test(
+    'the first stage solved by clicks: the board at rest and the clear equal the Linux frames',
+    async () => {
+      const played = reference(`seed ${SEED}
 frames 3
 press 1 100 300
 rest
@@ -44,9 +46,10 @@ press-scrambled 0
 rest
 shot cleared
 `);
-    const { context, page, problems } = await openGame(browser, site.url, { seed: SEED });
-    assert.deepEqual(await replay(page, played), []);
-    assert.equal(await page.evaluate(() => window.__clock.pending()), 0, 'at rest, no frame asked for');
-    assert.deepEqual(problems, []);
-    await context.close();
-  });
+      const {context, page, problems} = await openGame(browser, site.url, {seed: SEED});
+      assert.deepEqual(await replay(page, played), []);
+      assert.equal(
+          await page.evaluate(() => window.__clock.pending()), 0, 'at rest, no frame asked for');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });

@@ -1,12 +1,12 @@
 // The browser tests' harness: a static server of the site's folder on 127.0.0.1, headless Chromium
 // through playwright-core, a clock the test controls (animation frames come only when the test
 // ticks), and the Linux build's frames to hold the canvas against.
-import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {spawnSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import http from 'node:http';
-import { tmpdir } from 'node:os';
+import {tmpdir} from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import {chromium} from 'playwright-core';
 
 export const WIDTH = 800;
 export const HEIGHT = 600;
@@ -42,7 +42,8 @@ export async function serve(folder, onRequest = () => {}) {
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     onRequest(pathname);
-    const file = path.resolve(root, '.' + (pathname.endsWith('/') ? pathname + 'index.html' : pathname));
+    const file =
+        path.resolve(root, '.' + (pathname.endsWith('/') ? pathname + 'index.html' : pathname));
     if (!file.startsWith(root + path.sep) || !existsSync(file)) {
       response.writeHead(404).end();
       return;
@@ -54,7 +55,7 @@ export async function serve(folder, onRequest = () => {}) {
     response.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
+  const {port} = server.address();
   return {
     url: `http://127.0.0.1:${port}/`,
     close: () => new Promise((resolve) => server.close(resolve)),
@@ -74,11 +75,13 @@ export function chromiumPath() {
 
 // Headless Chromium on a profile of its own; fails with the reason when it cannot start.
 export async function launch() {
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
+  const args = [
+    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'
+  ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   try {
-    return await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+    return await chromium.launch({executablePath: chromiumPath(), headless: true, args});
   } catch (error) {
     throw new Error(`Chromium cannot start: ${error.message}`);
   }
@@ -114,10 +117,11 @@ function installClock() {
   window.cancelAnimationFrame = (id) => waiting.delete(id);
 }
 
-// A new context and page on the tests' site at `address`, the game started with `seed`.
+// A new context and page on the tests' site at `address`, the game started with `seed`; `init`
+// runs in the page before its scripts, as the clock does.
 export async function openGame(browser, address, options = {}) {
   const context = await browser.newContext({
-    viewport: options.viewport || { width: 1000, height: 700 },
+    viewport: options.viewport || {width: 1000, height: 700},
     deviceScaleFactor: options.deviceScaleFactor || 1,
     hasTouch: options.hasTouch || false,
     isMobile: options.isMobile || false,
@@ -126,12 +130,13 @@ export async function openGame(browser, address, options = {}) {
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   if (options.clock !== false) await page.addInitScript(installClock);
+  if (options.init) await page.addInitScript(options.init);
   const query = options.seed !== undefined ? `?seed=${options.seed}` : '';
   await page.goto(address + 'index.html' + query);
   if (options.start !== false) {
-    await page.waitForFunction(() => window.quillmoss !== undefined, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.quillmoss !== undefined, null, {timeout: 60000});
   }
-  return { context, page, problems };
+  return {context, page, problems};
 }
 
 export async function frames(page) {
@@ -140,33 +145,40 @@ export async function frames(page) {
 
 // Ticks the clock until `count` frames have run since the start.
 export async function runTo(page, count) {
-  const ran = await page.evaluate(({ count, tick, most }) => {
+  const ran = await page.evaluate(({count, tick, most}) => {
     const program = window.quillmoss;
     for (let i = 0; i < most && program._quillmoss_web_frames() < count; ++i) {
       if (window.__clock.pending() === 0) break;  // at rest: nothing will come
       window.__clock.tick(tick);
     }
     return program._quillmoss_web_frames();
-  }, { count, tick: TICK_MS, most: MOST_TICKS });
+  }, {count, tick: TICK_MS, most: MOST_TICKS});
   if (ran !== count) throw new Error(`${ran} frames ran, not ${count}`);
 }
 
 // Ticks the clock until the game asks for no more frames (at rest); the frames run by then.
 export async function settle(page) {
-  return page.evaluate(({ tick, most }) => {
+  return page.evaluate(({tick, most}) => {
     for (let i = 0; i < most && window.__clock.pending() > 0; ++i) window.__clock.tick(tick);
     return window.quillmoss._quillmoss_web_frames();
-  }, { tick: TICK_MS, most: MOST_TICKS });
+  }, {tick: TICK_MS, most: MOST_TICKS});
 }
 
 // Where a point of game pixel (x, y) lies on the page, in CSS pixels: `within` across the pixel
 // from its top left corner (its middle by default).
 export async function pagePoint(page, x, y, within = 0.5) {
   const box = await page.locator('#quillmoss').boundingBox();
-  return { x: box.x + (x + within) * box.width / WIDTH, y: box.y + (y + within) * box.height / HEIGHT };
+  return {
+    x: box.x + (x + within) * box.width / WIDTH,
+    y: box.y + (y + within) * box.height / HEIGHT
+  };
 }
 
-const BUTTONS = { 1: 'left', 2: 'right', 4: 'middle' };
+const BUTTONS = {
+  1: 'left',
+  2: 'right',
+  4: 'middle'
+};
 
 // A press at game pixel (x, y): a mouse button, or a tap of a finger.
 export async function press(page, button, x, y, how = 'mouse', within = 0.5) {
@@ -174,19 +186,19 @@ export async function press(page, button, x, y, how = 'mouse', within = 0.5) {
   if (how === 'touch') {
     await page.touchscreen.tap(point.x, point.y);
   } else {
-    await page.mouse.click(point.x, point.y, { button: BUTTONS[button] });
+    await page.mouse.click(point.x, point.y, {button: BUTTONS[button]});
   }
 }
 
 // The frame as 800x600 RGB: from the canvas on the page, where every game pixel must be a whole
 // block of one colour (`blocks` says where one is not), or from the frame the program keeps at
 // the game's own size (`own`).
-export async function shot(page, { own = false } = {}) {
-  const result = await page.evaluate(({ own, width, height }) => {
+export async function shot(page, {own = false} = {}) {
+  const result = await page.evaluate(({own, width, height}) => {
     const canvas = own ? window.quillmoss.quillmossFrame : document.getElementById('quillmoss');
     const scale = canvas.width / width;
     if (!Number.isInteger(scale) || canvas.height !== height * scale) {
-      return { error: `the canvas is ${canvas.width}x${canvas.height}, not a whole multiple` };
+      return {error: `the canvas is ${canvas.width}x${canvas.height}, not a whole multiple`};
     }
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const rgb = new Uint8Array(width * height * 3);
@@ -211,21 +223,24 @@ export async function shot(page, { own = false } = {}) {
     for (let i = 0; i < rgb.length; i += 0x8000) {
       text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
     }
-    return { rgb: btoa(text), blocks, scale };
-  }, { own, width: WIDTH, height: HEIGHT });
+    return {rgb: btoa(text), blocks, scale};
+  }, {own, width: WIDTH, height: HEIGHT});
   if (result.error) throw new Error(result.error);
-  return { rgb: Buffer.from(result.rgb, 'base64'), blocks: result.blocks, scale: result.scale };
+  return {rgb: Buffer.from(result.rgb, 'base64'), blocks: result.blocks, scale: result.scale};
 }
 
 // The first pixel where two frames differ, described, or null.
 export function difference(actual, expected) {
   if (actual.length !== expected.length) return `${actual.length} bytes, not ${expected.length}`;
   for (let i = 0; i < actual.length; i += 3) {
-    if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] || actual[i + 2] !== expected[i + 2]) {
+    if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] ||
+        actual[i + 2] !== expected[i + 2]) {
       const pixel = i / 3;
-      const hex = (b, at) => [...b.subarray(at, at + 3)].map((v) => v.toString(16).padStart(2, '0')).join('');
+      const hex =
+          (b,
+           at) => [...b.subarray(at, at + 3)].map((v) => v.toString(16).padStart(2, '0')).join('');
       return `pixel ${pixel % WIDTH},${Math.floor(pixel / WIDTH)} is #${hex(actual, i)}, ` +
-        `the Linux build shows #${hex(expected, i)}`;
+          `the Linux build shows #${hex(expected, i)}`;
     }
   }
   return null;
@@ -241,24 +256,27 @@ export function reference(script) {
   const folder = mkdtempSync(path.join(tmpdir(), 'quillmoss-web-test-'));
   try {
     writeFileSync(path.join(folder, 'script.txt'), script);
-    const run = spawnSync(tool, [need('QUILLMOSS_IMAGES'), path.join(folder, 'script.txt'),
-      path.join(folder, 'out')], { encoding: 'utf8' });
+    const run = spawnSync(
+        tool, [need('QUILLMOSS_IMAGES'), path.join(folder, 'script.txt'), path.join(folder, 'out')],
+        {encoding: 'utf8'});
     if (run.status !== 0) throw new Error(`web_reference failed: ${run.stderr}`);
-    const steps = readFileSync(path.join(folder, 'out', 'replay.txt'), 'utf8').trim().split('\n')
-      .map((line) => line.split(' '));
+    const steps = readFileSync(path.join(folder, 'out', 'replay.txt'), 'utf8')
+                      .trim()
+                      .split('\n')
+                      .map((line) => line.split(' '));
     const shots = {};
     for (const [step, name] of steps) {
       if (step === 'shot') shots[name] = readFileSync(path.join(folder, 'out', `${name}.rgb`));
     }
-    return { steps, shots };
+    return {steps, shots};
   } finally {
-    rmSync(folder, { recursive: true, force: true });
+    rmSync(folder, {recursive: true, force: true});
   }
 }
 
 // Replays the reference's steps in the page (after `seed`, which the page was opened with) and
 // holds each shot against the Linux frame; the differences found, one line each.
-export async function replay(page, played, { how = 'mouse', own = false, within = 0.5 } = {}) {
+export async function replay(page, played, {how = 'mouse', own = false, within = 0.5} = {}) {
   const found = [];
   for (const [step, ...words] of played.steps) {
     if (step === 'seed') continue;
@@ -275,7 +293,7 @@ export async function replay(page, played, { how = 'mouse', own = false, within 
       for (let i = 0; i < Number(words[1]); ++i) await page.keyboard.down(words[0]);
       await page.keyboard.up(words[0]);
     } else if (step === 'shot') {
-      const taken = await shot(page, { own });
+      const taken = await shot(page, {own});
       if (taken.blocks) found.push(`${words[0]}: ${taken.blocks}`);
       const differ = difference(taken.rgb, played.shots[words[0]]);
       if (differ) found.push(`${words[0]}: ${differ}`);

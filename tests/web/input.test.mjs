@@ -3,8 +3,9 @@
 // Enter and Space (with Shift, and held) play as the Linux build's keys do, and Escape ends the
 // game.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, need, openGame, reference, replay, runTo, serve, settle } from './harness.mjs';
+import {after, before, test} from 'node:test';
+
+import {launch, need, openGame, reference, replay, runTo, serve, settle} from './harness.mjs';
 
 let browser, site;
 before(async () => {
@@ -35,9 +36,10 @@ press-scrambled 0
 rest
 shot cleared
 `);
-  const { context, page, problems } = await openGame(browser, site.url,
-    { seed: SEED, hasTouch: true, isMobile: true, viewport: { width: 1000, height: 700 } });
-  assert.deepEqual(await replay(page, played, { how: 'touch' }), []);
+  const {context, page, problems} = await openGame(
+      browser, site.url,
+      {seed: SEED, hasTouch: true, isMobile: true, viewport: {width: 1000, height: 700}});
+  assert.deepEqual(await replay(page, played, {how: 'touch'}), []);
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -55,32 +57,34 @@ press 1 100 300
 rest
 shot board
 `);
-  const { context, page, problems } = await openGame(browser, site.url, { seed: SEED });
+  const {context, page, problems} = await openGame(browser, site.url, {seed: SEED});
   assert.deepEqual(await replay(page, played), []);
   assert.deepEqual(problems, []);
   await context.close();
 });
 
 test('the context menu, text selection and double-tap zoom stay off the canvas', async () => {
-  const { context, page } = await openGame(browser, site.url, { seed: SEED });
+  const {context, page} = await openGame(browser, site.url, {seed: SEED});
   const stopped = await page.evaluate(() => {
     const canvas = document.getElementById('quillmoss');
     const fire = (event) => !canvas.dispatchEvent(event);  // false when a handler stopped it
     return {
-      contextmenu: fire(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })),
-      selectstart: fire(new Event('selectstart', { bubbles: true, cancelable: true })),
+      contextmenu: fire(new MouseEvent('contextmenu', {bubbles: true, cancelable: true})),
+      selectstart: fire(new Event('selectstart', {bubbles: true, cancelable: true})),
       touchAction: getComputedStyle(canvas).touchAction,
       userSelect: getComputedStyle(canvas).userSelect,
     };
   });
-  assert.deepEqual(stopped, { contextmenu: true, selectstart: true, touchAction: 'none', userSelect: 'none' });
+  assert.deepEqual(
+      stopped, {contextmenu: true, selectstart: true, touchAction: 'none', userSelect: 'none'});
   await context.close();
 });
 
-test('the arrows, Tab, Enter and Space play as the Linux build\'s keys, held ones repeating',
-  async () => {
-    // A held Enter presses once: pressing again would close the question it opens.
-    const played = reference(`seed ${SEED}
+test(
+    'the arrows, Tab, Enter and Space play as the Linux build\'s keys, held ones repeating',
+    async () => {
+      // A held Enter presses once: pressing again would close the question it opens.
+      const played = reference(`seed ${SEED}
 frames 2
 key Tab
 frames 3
@@ -98,14 +102,14 @@ key Space
 frames 11
 shot closed
 `);
-    const { context, page, problems } = await openGame(browser, site.url, { seed: SEED });
-    assert.deepEqual(await replay(page, played), []);
-    assert.deepEqual(problems, []);
-    await context.close();
-  });
+      const {context, page, problems} = await openGame(browser, site.url, {seed: SEED});
+      assert.deepEqual(await replay(page, played), []);
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
 
 test('Escape ends the game at the next frame, and no frame is asked for after', async () => {
-  const { context, page } = await openGame(browser, site.url, { seed: SEED });
+  const {context, page} = await openGame(browser, site.url, {seed: SEED});
   await runTo(page, 3);
   await page.keyboard.down('Escape');
   await settle(page);

@@ -4,10 +4,11 @@ add_executable(webdata ${PROJECT_SOURCE_DIR}/tools/webdata.cpp
                        ${PROJECT_SOURCE_DIR}/src/kit/sdl/cp932_iconv.cpp)
 target_compile_options(webdata PRIVATE ${KIT_QUOTE_INCLUDE})
 set(native_cp932_table ${CMAKE_CURRENT_BINARY_DIR}/web/cp932_table.inc)
-add_custom_command(OUTPUT ${native_cp932_table}
+set(native_glyphs ${CMAKE_CURRENT_BINARY_DIR}/web/glyphs.hex)
+add_custom_command(OUTPUT ${native_cp932_table} ${native_glyphs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/web
   COMMAND $<TARGET_FILE:webdata> /usr/share/unifont/unifont_jp.hex ${native_cp932_table}
-          ${CMAKE_CURRENT_BINARY_DIR}/web/glyphs.hex
+          ${native_glyphs}
   DEPENDS webdata
   VERBATIM)
 
@@ -18,6 +19,8 @@ add_executable(web_decoder_tests ${CMAKE_CURRENT_LIST_DIR}/decoders_test.cpp
                                  ${native_cp932_table})
 target_include_directories(web_decoder_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/web)
 target_compile_options(web_decoder_tests PRIVATE ${KIT_QUOTE_INCLUDE})
+target_compile_definitions(web_decoder_tests PRIVATE
+  QUILLMOSS_WEB_GLYPHS="${native_glyphs}" QUILLMOSS_UNIFONT="/usr/share/unifont/unifont_jp.hex")
 target_include_directories(web_decoder_tests SYSTEM PRIVATE /usr/include/stb)
 target_link_libraries(web_decoder_tests PRIVATE kit_headless ZLIB::ZLIB GTest::gtest_main)
 add_suite(web_decoder_tests)

@@ -2,8 +2,9 @@
 // game pixel a sharp 2x2 block and every press on the game pixel under it; on a phone held either
 // way the page fits the game to the screen, its shape kept, with no scroll bars, and it plays.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { HEIGHT, WIDTH, launch, need, openGame, reference, replay, serve } from './harness.mjs';
+import {after, before, test} from 'node:test';
+
+import {HEIGHT, launch, need, openGame, reference, replay, serve, WIDTH} from './harness.mjs';
 
 let browser, testSite, site;
 before(async () => {
@@ -19,11 +20,12 @@ after(async () => {
 
 const SEED = 3;
 
-test('at a device pixel ratio of 2 every game pixel is a 2x2 block and presses are exact',
-  async () => {
-    // The first stage's tiles are 180 pixels from x = 30: 209 is the last column of the first
-    // tile, 210 the first of the second. A press on either must turn the tiles around its own.
-    const played = reference(`seed ${SEED}
+test(
+    'at a device pixel ratio of 2 every game pixel is a 2x2 block and presses are exact',
+    async () => {
+      // The first stage's tiles are 180 pixels from x = 30: 209 is the last column of the first
+      // tile, 210 the first of the second. A press on either must turn the tiles around its own.
+      const played = reference(`seed ${SEED}
 frames 250
 shot title
 press 1 100 300
@@ -33,19 +35,20 @@ press 1 209 209
 rest
 shot last-pixel-of-first-tile
 `);
-    const { context, page, problems } = await openGame(browser, testSite.url,
-      { seed: SEED, deviceScaleFactor: 2, viewport: { width: 1000, height: 700 } });
-    const size = await page.evaluate(() => {
-      const canvas = document.getElementById('quillmoss');
-      const box = canvas.getBoundingClientRect();
-      return [canvas.width, canvas.height, box.width, box.height];
-    });
-    assert.deepEqual(size, [1600, 1200, 800, 600]);
-    assert.deepEqual(await replay(page, played), []);
-    assert.deepEqual(problems, []);
-    await context.close();
+      const {context, page, problems} = await openGame(
+          browser, testSite.url,
+          {seed: SEED, deviceScaleFactor: 2, viewport: {width: 1000, height: 700}});
+      const size = await page.evaluate(() => {
+        const canvas = document.getElementById('quillmoss');
+        const box = canvas.getBoundingClientRect();
+        return [canvas.width, canvas.height, box.width, box.height];
+      });
+      assert.deepEqual(size, [1600, 1200, 800, 600]);
+      assert.deepEqual(await replay(page, played), []);
+      assert.deepEqual(problems, []);
+      await context.close();
 
-    const next = reference(`seed ${SEED}
+      const next = reference(`seed ${SEED}
 frames 2
 press 1 100 300
 rest
@@ -53,17 +56,19 @@ press 1 210 210
 rest
 shot first-pixel-of-second-tile
 `);
-    const again = await openGame(browser, testSite.url,
-      { seed: SEED, deviceScaleFactor: 2, viewport: { width: 1000, height: 700 } });
-    assert.deepEqual(await replay(again.page, next), []);
-    await again.context.close();
-  });
+      const again = await openGame(
+          browser, testSite.url,
+          {seed: SEED, deviceScaleFactor: 2, viewport: {width: 1000, height: 700}});
+      assert.deepEqual(await replay(again.page, next), []);
+      await again.context.close();
+    });
 
-test('in a window twice the game\'s size each game pixel is 2x2 and a press anywhere on one is on it',
-  async () => {
-    // Each press at the middle of a game pixel is on the second of its two CSS pixels across (the
-    // browser gives presses whole CSS pixels): still that game pixel's, not the next one's.
-    const played = reference(`seed ${SEED}
+test(
+    'in a window twice the game\'s size each game pixel is 2x2 and a press anywhere on one is on it',
+    async () => {
+      // Each press at the middle of a game pixel is on the second of its two CSS pixels across (the
+      // browser gives presses whole CSS pixels): still that game pixel's, not the next one's.
+      const played = reference(`seed ${SEED}
 frames 2
 press 1 100 300
 rest
@@ -72,17 +77,17 @@ press 1 209 209
 rest
 shot last-pixel-of-first-tile
 `);
-    const { context, page, problems } = await openGame(browser, testSite.url,
-      { seed: SEED, viewport: { width: 1700, height: 1300 } });
-    const size = await page.evaluate(() => {
-      const canvas = document.getElementById('quillmoss');
-      return [canvas.width, canvas.height];
+      const {context, page, problems} = await openGame(
+          browser, testSite.url, {seed: SEED, viewport: {width: 1700, height: 1300}});
+      const size = await page.evaluate(() => {
+        const canvas = document.getElementById('quillmoss');
+        return [canvas.width, canvas.height];
+      });
+      assert.deepEqual(size, [1600, 1200]);
+      assert.deepEqual(await replay(page, played), []);
+      assert.deepEqual(problems, []);
+      await context.close();
     });
-    assert.deepEqual(size, [1600, 1200]);
-    assert.deepEqual(await replay(page, played), []);
-    assert.deepEqual(problems, []);
-    await context.close();
-  });
 
 // Where the canvas lies on the page, and whether the page scrolls.
 async function layout(page) {
@@ -92,35 +97,50 @@ async function layout(page) {
     const line = document.getElementById('quillmoss-line').getBoundingClientRect();
     const root = document.documentElement;
     return {
-      left: box.left, right: box.right, top: box.top, bottom: box.bottom,
-      width: box.width, height: box.height, backing: [canvas.width, canvas.height],
-      lineBottom: line.bottom, viewport: [innerWidth, innerHeight],
+      left: box.left,
+      right: box.right,
+      top: box.top,
+      bottom: box.bottom,
+      width: box.width,
+      height: box.height,
+      backing: [canvas.width, canvas.height],
+      lineBottom: line.bottom,
+      viewport: [innerWidth, innerHeight],
       scrolls: root.scrollWidth > innerWidth || root.scrollHeight > innerHeight,
     };
   });
 }
 
 for (const [name, width, height] of [['upright', 390, 844], ['on its side', 844, 390]]) {
-  test(`a phone held ${name} (${width}x${height}) fits the whole game, its shape kept`,
-    async () => {
-      const { context, page } = await openGame(browser, site.url, {
-        viewport: { width, height }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
-        clock: false, start: false,
+  test(
+      `a phone held ${name} (${width}x${height}) fits the whole game, its shape kept`, async () => {
+        const {context, page} = await openGame(browser, site.url, {
+          viewport: {width, height},
+          deviceScaleFactor: 3,
+          hasTouch: true,
+          isMobile: true,
+          clock: false,
+          start: false,
+        });
+        await page.waitForFunction(
+            () => document.body.dataset.state === 'playing', null, {timeout: 60000});
+        const box = await layout(page);
+        assert.equal(box.scrolls, false, 'the page scrolls');
+        assert.ok(
+            box.left >= 0 && box.right <= width + 0.5,
+            `the canvas spans ${box.left}..${box.right}`);
+        assert.ok(
+            box.top >= 0 && box.lineBottom <= height + 0.5,
+            'the canvas and its line fit the height');
+        assert.ok(Math.abs(box.left - (width - box.right)) <= 1, 'the canvas is centred');
+        assert.ok(Math.abs(box.width / box.height - WIDTH / HEIGHT) < 0.01, 'the shape is kept');
+        // As large as the room the page leaves (the window less the line below) allows.
+        const room = Math.min(width, (height - (box.lineBottom - box.bottom)) * WIDTH / HEIGHT);
+        assert.ok(
+            Math.abs(box.width - room) <= 1, `the canvas is ${box.width} wide, the room ${room}`);
+        assert.deepEqual(box.backing, [Math.round(box.width * 3), Math.round(box.height * 3)]);
+        await context.close();
       });
-      await page.waitForFunction(() => document.body.dataset.state === 'playing', null,
-        { timeout: 60000 });
-      const box = await layout(page);
-      assert.equal(box.scrolls, false, 'the page scrolls');
-      assert.ok(box.left >= 0 && box.right <= width + 0.5, `the canvas spans ${box.left}..${box.right}`);
-      assert.ok(box.top >= 0 && box.lineBottom <= height + 0.5, 'the canvas and its line fit the height');
-      assert.ok(Math.abs(box.left - (width - box.right)) <= 1, 'the canvas is centred');
-      assert.ok(Math.abs(box.width / box.height - WIDTH / HEIGHT) < 0.01, 'the shape is kept');
-      // As large as the room the page leaves (the window less the line below) allows.
-      const room = Math.min(width, (height - (box.lineBottom - box.bottom)) * WIDTH / HEIGHT);
-      assert.ok(Math.abs(box.width - room) <= 1, `the canvas is ${box.width} wide, the room ${room}`);
-      assert.deepEqual(box.backing, [Math.round(box.width * 3), Math.round(box.height * 3)]);
-      await context.close();
-    });
 }
 
 test('on a phone (390x844) the game plays by taps where its tiles are shown', async () => {
@@ -133,15 +153,18 @@ press-scrambled 0
 rest
 shot cleared
 `);
-  const { context, page, problems } = await openGame(browser, testSite.url, {
-    seed: SEED, viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+  const {context, page, problems} = await openGame(browser, testSite.url, {
+    seed: SEED,
+    viewport: {width: 390, height: 844},
+    deviceScaleFactor: 3,
+    hasTouch: true,
     isMobile: true,
   });
   const box = await layout(page);
   assert.ok(box.width <= 390 && box.width < WIDTH, `the canvas is ${box.width} wide`);
   // Scaled down, the canvas cannot show whole blocks: the frame the program drew is held
   // against the Linux one, at the game's own size.
-  assert.deepEqual(await replay(page, played, { how: 'touch', own: true }), []);
+  assert.deepEqual(await replay(page, played, {how: 'touch', own: true}), []);
   assert.deepEqual(problems, []);
   await context.close();
 });

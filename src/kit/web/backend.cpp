@@ -197,7 +197,9 @@ int Run(const Game& game) {
   state.moving = true;
   state.frames = 0;
   RestartPace(state.pace, Now());
-  Schedule();
+  // The first frame shows at once rather than at the display's next refresh; the others follow
+  // from the callbacks.
+  OnAnimationFrame(emscripten_get_now(), nullptr);
   return 0;
 }
 

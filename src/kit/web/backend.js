@@ -2,13 +2,13 @@
 // window, and the page's presses, taps and keys handed to the program.
 mergeInto(LibraryManager.library, {
   $QuillmossPage: {
-    canvas: null,    // the canvas on the page, its backing store scaled to the device's pixels
+    canvas: null,  // the canvas on the page, its backing store scaled to the device's pixels
     context: null,
-    frame: null,     // the frame at the game's own size, kept whole to draw again at any size
+    frame: null,  // the frame at the game's own size, kept whole to draw again at any size
     frameContext: null,
     width: 0,
     height: 0,
-    scale: 1,        // backing-store pixels per game pixel
+    scale: 1,  // backing-store pixels per game pixel
     listeners: [],
 
     // The room the page leaves the game: the page may say (Module.fitArea), else the window
@@ -141,7 +141,8 @@ mergeInto(LibraryManager.library, {
       var point = page.gamePoint(event);
       _quillmoss_web_press(1, point[0], point[1]);
     });
-    page.listen(canvas, 'touchstart', function(event) { event.preventDefault(); }, {passive: false});
+    page.listen(
+        canvas, 'touchstart', function(event) { event.preventDefault(); }, {passive: false});
     page.listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
     page.listen(canvas, 'selectstart', function(event) { event.preventDefault(); });
     page.listen(canvas, 'dblclick', function(event) { event.preventDefault(); });
@@ -179,9 +180,8 @@ mergeInto(LibraryManager.library, {
   quillmoss_web_close__deps: ['$QuillmossPage'],
   quillmoss_web_close: function() {
     var page = QuillmossPage;
-    page.listeners.forEach(function(entry) {
-      entry[0].removeEventListener(entry[1], entry[2], entry[3]);
-    });
+    page.listeners.forEach(function(
+        entry) { entry[0].removeEventListener(entry[1], entry[2], entry[3]); });
     page.listeners = [];
   },
 

@@ -366,7 +366,8 @@ class Inflater {
           // zlib reaches back into its window and into this call's own output.
           if (distance_ > windowHave_ + (out_.size() - callStart_)) return Fail();
           while (matchLeft_ > 0 && Room()) {
-            Put(out_[out_.size() - distance_]);
+            const unsigned char byte = out_[out_.size() - distance_];
+            Put(byte);
             --matchLeft_;
           }
           if (matchLeft_ == 0) mode_ = Mode::kCodes;

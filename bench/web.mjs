@@ -1,0 +1,211 @@
+// One run of the web site's figures, in headless Chromium: prints one line
+//   BYTES BYTES_ONCE FIRST_MS TITLE_% REST_% CLICKS_% WASM_MB FLOOR_% IDLE_%
+// (bytes sent on the first visit, compressed as a static host sends them, in all and counting
+// each file once; from the navigation's start to the first title picture on the canvas; the
+// share of one core that every Chromium process took together on the title, at rest and with a
+// click every second; the program's wasm memory at the end; and, as the floor under the title's
+// figure, the share an empty page takes that asks for an animation frame at every refresh and
+// puts one pixel on a canvas, and under the one at rest, the share a page doing nothing takes).
+// Run by bench/web.sh, which runs the desktop game beside it.
+//
+//   node bench/web.mjs SITE_DIR SECONDS
+import {readdirSync, readFileSync} from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import {gzipSync} from 'node:zlib';
+
+import {launch, pagePoint} from '../tests/web/harness.mjs';
+
+const [site, secondsText] = process.argv.slice(2);
+const seconds = Number(secondsText || 10);
+// Hosts compress what is not compressed already, at zlib's usual level, once per file.
+const kLevel = 6;
+const kStored = new Set(['.png', '.ico']);
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
+};
+
+function files(folder, prefix = '') {
+  const out = {};
+  for (const entry of readdirSync(folder, {withFileTypes: true})) {
+    const name = prefix + entry.name;
+    if (entry.isDirectory())
+      Object.assign(out, files(path.join(folder, entry.name), name + '/'));
+    else {
+      const body = readFileSync(path.join(folder, entry.name));
+      const ext = path.extname(entry.name);
+      out['/' + name] = {
+        type: TYPES[ext] || 'application/octet-stream',
+        tag: `"${out.count = (out.count || 0) + 1}-${body.length}"`,
+        body: kStored.has(ext) ? body : gzipSync(body, {level: kLevel}),
+        gzip: !kStored.has(ext)
+      };
+    }
+  }
+  return out;
+}
+
+const served = files(site);
+const kModified = new Date(Date.now() - 86400000).toUTCString();
+let sent = 0;
+const sentOnce = new Map();
+// The floor: a page that asks for every animation frame and changes one pixel in each.
+const kFloorPage = `<!doctype html><canvas width="800" height="600"></canvas><script>
+const c = document.querySelector('canvas').getContext('2d'); const p = c.createImageData(1, 1);
+let n = 0; const f = () => { p.data[0] = n++ & 255; p.data[3] = 255; c.putImageData(p, 0, 0);
+requestAnimationFrame(f); }; requestAnimationFrame(f);</script>`;
+const server = http.createServer((request, response) => {
+  let name = new URL(request.url, 'http://localhost').pathname;
+  if (name === '/') name = '/index.html';
+  if (name === '/floor.html' || name === '/idle.html') {
+    response.writeHead(200, {'Content-Type': 'text/html'})
+        .end(name === '/floor.html' ? kFloorPage : '<!doctype html><p>idle</p>');
+    return;
+  }
+  const file = served[name];
+  if (file && request.headers['if-none-match'] === file.tag) {
+    response.writeHead(304).end();
+    return;
+  }
+  if (!file || name === '/count') {
+    response.writeHead(404).end();
+    return;
+  }
+  // As GitHub Pages answers: cacheable for ten minutes, with a validator.
+  const headers = {
+    'Content-Type': file.type,
+    'Content-Length': file.body.length,
+    'Cache-Control': 'max-age=600',
+    'Last-Modified': kModified,
+    ETag: file.tag
+  };
+  if (file.gzip) headers['Content-Encoding'] = 'gzip';
+  response.writeHead(200, headers);
+  sent += file.body.length;
+  sentOnce.set(name, file.body.length);
+  if (process.env.QUILLMOSS_BENCH_LOG) console.error(`sent ${name} ${file.body.length}`);
+  response.end(file.body);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const address = `http://127.0.0.1:${server.address().port}/`;
+
+// Nanoseconds on a CPU of every thread of every process below this one (the browser's).
+function descendants() {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+    }
+  }
+  const mine = new Set([process.pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (!mine.has(pid) && mine.has(parent)) {
+        mine.add(pid);
+        grew = true;
+      }
+    }
+  }
+  mine.delete(process.pid);
+  return [...mine];
+}
+function cpuNs(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        total += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      }
+    } catch {
+    }
+  }
+  return total;
+}
+async function share(during) {
+  const pids = descendants();
+  const cpu0 = cpuNs(pids), t0 = process.hrtime.bigint();
+  await during();
+  const cpu1 = cpuNs(pids), t1 = process.hrtime.bigint();
+  return (100 * (cpu1 - cpu0)) / Number(t1 - t0);
+}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Before the page's scripts: the time of the first picture put on a canvas, and the program's
+// memory as it is made.
+function watch() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+    if (window.__firstPicture === undefined) window.__firstPicture = performance.now();
+    return put.apply(this, args);
+  };
+  const keep = (result) => {
+    const instance = result.instance || result;
+    for (const value of Object.values(instance.exports || {})) {
+      if (value instanceof WebAssembly.Memory) window.__memory = value;
+    }
+    return result;
+  };
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = (...args) => original.apply(WebAssembly, args).then(keep);
+  }
+}
+
+const browser = await launch();
+try {
+  const context = await browser.newContext({viewport: {width: 1000, height: 700}});
+  const page = await context.newPage();
+  await page.addInitScript(watch);
+  await page.goto(address);
+  await page.waitForFunction(() => window.__firstPicture !== undefined, null, {timeout: 60000});
+  const first = await page.evaluate(() => window.__firstPicture);
+  await page.waitForLoadState('networkidle');
+  await page.evaluate(() => navigator.serviceWorker && Promise.race([
+    navigator.serviceWorker.ready, new Promise((resolve) => setTimeout(resolve, 5000))
+  ]));
+  await sleep(1000);
+  const bytes = sent;
+  const bytesOnce = [...sentOnce.values()].reduce((a, b) => a + b, 0);
+  const title = await share(() => sleep(seconds * 1000));
+  const continuePoint = await pagePoint(page, 200, 410);
+  await page.mouse.click(continuePoint.x, continuePoint.y);
+  await sleep(1000);
+  const rest = await share(() => sleep(seconds * 1000));
+  const tile = await pagePoint(page, 200, 300);
+  const clicks = await share(async () => {
+    for (let i = 0; i < seconds; ++i) {
+      await page.mouse.click(tile.x, tile.y);
+      await sleep(1000);
+    }
+  });
+  const memory =
+      await page.evaluate(() => (window.__memory ? window.__memory.buffer.byteLength : 0));
+  await context.close();
+  const floorContext = await browser.newContext({viewport: {width: 1000, height: 700}});
+  const floorPage = await floorContext.newPage();
+  await floorPage.goto(address + 'floor.html');
+  await sleep(1000);
+  const floor = await share(() => sleep(seconds * 1000));
+  await floorPage.goto(address + 'idle.html');
+  await sleep(1000);
+  const idle = await share(() => sleep(seconds * 1000));
+  await floorContext.close();
+  console.log([
+    bytes, bytesOnce, first.toFixed(1), title.toFixed(3), rest.toFixed(3), clicks.toFixed(3),
+    (memory / 1048576).toFixed(1), floor.toFixed(3), idle.toFixed(3)
+  ].join(' '));
+} finally {
+  await browser.close();
+  server.close();
+}

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The web site's figures beside the desktop game's, in one run: bytes of the first visit, the
+# time to the first title picture, CPU on the title, at rest and at a click a second, memory.
+#
+#   bench/web.sh [SECONDS] [RUNS]
+#
+# RUNS times (default 3), interleaved so that a shared machine's load falls on both alike:
+#   - the desktop game (build/release/quillmoss) on an Xvfb of its own, as bench/process.sh runs
+#     it: start to first picture (build/bench/bench/first_picture), then SECONDS each on the
+#     title, at rest on the play screen and with a click on a tile every second, its CPU and
+#     Xvfb's from /proc/PID/task/*/schedstat, and its peak resident memory;
+#   - the site (build/web/site) in headless Chromium, by bench/web.mjs: the bytes a static host
+#     sends on the first visit (gzip at level 6 for all but the PNG icons, cacheable as GitHub
+#     Pages answers), from the navigation's start to the first title picture on the canvas,
+#     every Chromium process's CPU over the same three parts, the wasm memory, and the floor: an
+#     empty page putting one pixel on a canvas at every animation frame, and one doing nothing.
+# Prints min, median and max over the runs, and the web's figures over the desktop's run by run.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+game=$repo/build/release/quillmoss
+probe=$repo/build/bench/bench/first_picture
+site=$repo/build/web/site
+seconds=${1:-10}
+runs=${2:-3}
+readonly kWaitSeconds=20
+
+cd "$repo"
+# shellcheck source=/dev/null
+source .ci/packages.sh
+need_packages xvfb xdotool dbus-daemon chromium
+for needed in "$game" "$probe" "$site/index.html"; do
+  if [[ ! -e $needed ]]; then
+    echo "web.sh: $needed is missing; build the release, bench and web presets first" >&2
+    exit 1
+  fi
+done
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+
+work=$(mktemp -d /tmp/quillmoss-web-bench-XXXXXX)
+xvfb_pid=
+group=
+cleanup() {
+  if [[ -n $group ]]; then kill -- "-$group" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+for ((i = 0; i < kWaitSeconds * 10; ++i)); do
+  [[ -s $work/display ]] && break
+  sleep 0.1
+done
+[[ -s $work/display ]] || { echo "web.sh: Xvfb did not start" >&2; exit 1; }
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
+unset WAYLAND_DISPLAY
+
+cpu_ns() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
+}
+# share PID COMMAND...: "program% xvfb%" of one core while COMMAND runs.
+share() {
+  local pid=$1 game0 xvfb0 t0 game1 xvfb1 t1
+  shift
+  game0=$(cpu_ns "$pid") xvfb0=$(cpu_ns "$xvfb_pid") t0=$(date +%s%N)
+  "$@"
+  game1=$(cpu_ns "$pid") xvfb1=$(cpu_ns "$xvfb_pid") t1=$(date +%s%N)
+  awk -v g=$((game1 - game0)) -v x=$((xvfb1 - xvfb0)) -v ns=$((t1 - t0)) \
+    'BEGIN { printf "%.3f %.3f", 100 * g / ns, 100 * x / ns }'
+}
+window=
+click_every_second() {
+  local end=$((SECONDS + seconds))
+  while ((SECONDS < end)); do
+    xdotool mousemove --window "$window" 200 300 click 1 2>/dev/null || true
+    sleep 1
+  done
+}
+
+# desktop RUN: appends "desktop RUN first title xvfb rest xvfb clicks xvfb MB" to the figures.
+desktop() {
+  local folder=$work/desktop-$1 started first pid title rest clicks hwm
+  mkdir "$folder"
+  ln -s "$repo/img" "$folder/img"
+  started=$(cd "$folder" && "$probe" Quillmoss dbus-run-session -- \
+    sh -c 'echo $$ >pid; exec "$@" >out 2>err' sh "$game" 2>"$folder/launch.err") ||
+    { echo "web.sh: the desktop game showed no picture" >&2; exit 1; }
+  first=${started% *}
+  group=${started#* }
+  pid=$(<"$folder/pid")
+  window=$(xdotool search --onlyvisible --name '^Quillmoss$' | head -n1)
+  sleep 1
+  title=$(share "$pid" sleep "$seconds")
+  xdotool mousemove --window "$window" 200 410 click 1
+  sleep 1
+  rest=$(share "$pid" sleep "$seconds")
+  clicks=$(share "$pid" click_every_second)
+  hwm=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
+  kill -- "-$group" 2>/dev/null || true
+  group=
+  echo "desktop $1 $first $title $rest $clicks $hwm" >>"$work/figures"
+  echo "run $1, desktop: first picture $first ms; title $title, rest $rest, clicks $clicks" \
+    "(game % and Xvfb % of one core); peak $hwm MB" >&2
+}
+
+# web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle".
+web() {
+  local line
+  line=$(node bench/web.mjs "$site" "$seconds")
+  echo "web $1 $line" >>"$work/figures"
+  echo "run $1, web: $line (bytes, bytes once, first ms, title %, rest %, clicks %, wasm MB," \
+    "floor %, idle %)" >&2
+}
+
+for ((run = 1; run <= runs; ++run)); do
+  desktop "$run"
+  web "$run"
+done
+
+# spread NAME COLUMN: "min median max" of that column of NAME's rows.
+spread() {
+  awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$work/figures" | sort -g |
+    awk '{ v[NR] = $1 } END {
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%10.3f %10.3f %10.3f", v[1], m, v[NR] }'
+}
+# ratio WEB_COLUMN DESKTOP_COLUMN [DESKTOP_COLUMN_2]: the web's figure over the desktop's (with
+# the second column added, as the game with its display server), run by run.
+ratio() {
+  awk -v w="$1" -v d="$2" -v e="${3:-0}" '$1 == "web" { web[$2] = $w }
+      $1 == "desktop" { desk[$2] = $d + (e ? $e : 0) }
+      END { for (r in web) if (r in desk && desk[r] > 0) print web[r] / desk[r] }' "$work/figures" |
+    sort -g | awk '{ v[NR] = $1 } END {
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%10.2f %10.2f %10.2f", v[1], m, v[NR] }'
+}
+
+echo
+echo "$runs runs of ${seconds} s per part, interleaved; the desktop game on Xvfb $DISPLAY" \
+  "(1024x768), the site in headless Chromium (1000x700)"
+printf "%-52s %10s %10s %10s\n" "" min median max
+printf "%-52s %s\n" "web: bytes sent on the first visit (goal 400 KB)" "$(spread web 3)"
+printf "%-52s %s\n" "web: the same, each file counted once" "$(spread web 4)"
+printf "%-52s %s\n" "web: navigation to the first title picture, ms" "$(spread web 5)"
+printf "%-52s %s\n" "desktop: start to the first title picture, ms" "$(spread desktop 3)"
+printf "%-52s %s\n" "  web / desktop, run by run (goal 2)" "$(ratio 5 3)"
+printf "%-52s %s\n" "web: title, % of one core (all of Chromium)" "$(spread web 6)"
+printf "%-52s %s\n" "desktop: title, % of one core (the game)" "$(spread desktop 4)"
+printf "%-52s %s\n" "desktop: title, Xvfb's % meanwhile" "$(spread desktop 5)"
+printf "%-52s %s\n" "  web / desktop with Xvfb, run by run (goal 2)" "$(ratio 6 4 5)"
+printf "%-52s %s\n" "web: at rest, % of one core (goal 0.05)" "$(spread web 7)"
+printf "%-52s %s\n" "desktop: at rest, % of one core" "$(spread desktop 6)"
+printf "%-52s %s\n" "web: a click every second, % of one core" "$(spread web 8)"
+printf "%-52s %s\n" "desktop: a click every second, % of one core" "$(spread desktop 8)"
+printf "%-52s %s\n" "desktop: a click every second, Xvfb's %" "$(spread desktop 9)"
+printf "%-52s %s\n" "  web / desktop with Xvfb, run by run (goal 2)" "$(ratio 8 8 9)"
+printf "%-52s %s\n" "web: wasm memory, MB (goal 16)" "$(spread web 9)"
+printf "%-52s %s\n" "desktop: peak resident memory, MB" "$(spread desktop 10)"
+printf "%-52s %s\n" "floor: an empty page at every animation frame, %" "$(spread web 10)"
+printf "%-52s %s\n" "floor: an empty page doing nothing, %" "$(spread web 11)"
