@@ -1,10 +1,12 @@
 // Scale and fit: at a device pixel ratio of 2 the canvas's backing store is 1600x1200 with every
-// game pixel a sharp 2x2 block and every press on the game pixel under it; on a phone held either
-// way the page fits the game to the screen, its shape kept, with no scroll bars, and it plays.
+// game pixel a sharp 2x2 block and every press on the game pixel under it; a window made larger,
+// or a screen of another pixel ratio, takes the game to the new whole factor with the same frame;
+// on a phone held either way the page fits the game to the screen, its shape kept, with no scroll
+// bars, and it plays.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {HEIGHT, launch, need, openGame, reference, replay, serve, WIDTH} from './harness.mjs';
+import {difference, HEIGHT, launch, need, openGame, press, reference, replay, runTo, serve, shot, WIDTH} from './harness.mjs';
 
 let browser, testSite, site;
 before(async () => {
@@ -110,6 +112,45 @@ async function layout(page) {
     };
   });
 }
+
+test('a window made larger, then a screen of twice the pixels, refit the frame shown', async () => {
+  const played = reference(`seed ${SEED}
+frames 250
+shot title
+press 1 600 300
+frames 251
+shot question
+`);
+  const {context, page, problems} = await openGame(browser, testSite.url, {seed: SEED});
+  await runTo(page, 250);
+  const backing = () => page.evaluate(() => {
+    const canvas = document.getElementById('quillmoss');
+    return [canvas.width, canvas.height];
+  });
+  assert.deepEqual(await backing(), [800, 600]);
+  await page.setViewportSize({width: 1700, height: 1300});
+  await page.waitForFunction(
+      () => document.getElementById('quillmoss').width === 1600, null, {polling: 50});
+  const larger = await shot(page);
+  assert.equal(larger.blocks, null);
+  assert.equal(difference(larger.rgb, played.shots.title), null);
+  // The same window on a screen of twice the pixels: CSS pixels stay, device pixels double.
+  const session = await context.newCDPSession(page);
+  await session.send(
+      'Emulation.setDeviceMetricsOverride',
+      {width: 1700, height: 1300, deviceScaleFactor: 2, mobile: false});
+  // The next frame that changes sees the new ratio: the question opening.
+  await press(page, 1, 600, 300);
+  await runTo(page, 251);
+  await page.waitForFunction(
+      () => document.getElementById('quillmoss').width === 3200, null, {polling: 50});
+  const sharper = await shot(page);
+  assert.equal(sharper.scale, 4);
+  assert.equal(sharper.blocks, null);
+  assert.equal(difference(sharper.rgb, played.shots.question), null);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
 
 for (const [name, width, height] of [['upright', 390, 844], ['on its side', 844, 390]]) {
   test(

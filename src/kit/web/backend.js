@@ -9,6 +9,7 @@ mergeInto(LibraryManager.library, {
     width: 0,
     height: 0,
     scale: 1,  // backing-store pixels per game pixel
+    ratio: 1,  // the device pixel ratio it was fitted for
     listeners: [],
 
     // The room the page leaves the game: the page may say (Module.fitArea), else the window
@@ -30,6 +31,7 @@ mergeInto(LibraryManager.library, {
       var factor = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.05);
       var cssWidth = page.width * factor, cssHeight = page.height * factor;
       var ratio = window.devicePixelRatio || 1;
+      page.ratio = ratio;
       var backingWidth = Math.max(1, Math.round(cssWidth * ratio));
       var backingHeight = Math.max(1, Math.round(cssHeight * ratio));
       var canvas = page.canvas;
@@ -188,6 +190,9 @@ mergeInto(LibraryManager.library, {
   quillmoss_web_present__deps: ['$QuillmossPage'],
   quillmoss_web_present: function(pixels, x, y, width, height) {
     var page = QuillmossPage;
+    // A ratio that changed without telling (as an emulated screen's does) is seen at the next
+    // frame.
+    if ((window.devicePixelRatio || 1) !== page.ratio) page.fit();
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
     var image = new ImageData(bytes, width, height);
     page.frameContext.putImageData(image, x, y);
