@@ -73,6 +73,9 @@ struct Backend {
   int signals = -1;
   sigset_t signalsBefore{};
   Pace pace;
+  // The loop took the window system's events just before the frame began (standing still in the
+  // background or not): the frame's own pump then has nothing new to take.
+  bool justTaken = false;
   // Something the game acts on arrived while it waited: a press, a key, a quit, a change of the
   // window. (The pointer's moves, the releases and other keys do not count.)
   bool woken = false;
@@ -553,6 +556,8 @@ void WaitAtRest() {
 void WaitForTheNextFrame() {
   Backend& state = State();
   const std::int64_t begins = NextFrameBegins(state.pace, Now());
+  // A frame already late does not sleep, and so looks for a quit signal here.
+  if (begins <= Now()) TakeSignals();
   for (std::int64_t left = begins - Now(); left > 0 && !state.quit; left = begins - Now()) {
     const timespec time{static_cast<time_t>(left / 1000000000),
                         static_cast<long>(left % 1000000000)};
@@ -570,6 +575,7 @@ void WaitForTheNextFrame() {
 void StandStillInTheBackground() {
   Backend& state = State();
   TakeEvents();
+  state.justTaken = true;
   if (Active() || state.quit) return;
   int millis = kFocusSettleMillis;
   while (!Active() && !state.quit) {
@@ -678,9 +684,17 @@ void Close() {
 }
 
 int Pump() {
-  TakeEvents();
-  TakeSignals();
-  return State().quit ? 1 : 0;
+  Backend& state = State();
+  // Between frames the loop's last look at the window system was the one just before this
+  // pump, and every wait looks for quit signals: SDL's pump, a few reads of the X connection, and
+  // the signals' read are done once a frame, not twice.
+  if (state.justTaken) {
+    state.justTaken = false;
+  } else {
+    TakeEvents();
+    TakeSignals();
+  }
+  return state.quit ? 1 : 0;
 }
 
 bool EscapeHeld() {
