@@ -224,7 +224,12 @@ void Frame(benchmark::State& bench, Peer* peer, Staged* staged) {
 // A whole flip as play runs it, by turns with a fill: the 60 frames of the block around the
 // left tile of the middle row turning on the 3×3 board of the first stage (where process.sh
 // clicks), after the board at rest. Unlike frame/play_5x5_flip, which draws one frame again and
-// again, every frame narrows the tiles to a width of its own, as in play.
+// again, every frame narrows the tiles to a width of its own, as in play. `ours` draws the 60
+// frames in a row; `cold` one frame at a time, each after kSweepBytes of other memory were
+// written, as when the game sleeps between two frames and the machine's other work takes the
+// caches meanwhile.
+constexpr std::size_t kSweepBytes = 16 << 20;
+
 void WholeFlip(benchmark::State& bench, GameState* started) {
   constexpr int kStageSize = 3, kStageScrambles = 5, kHitCol = 0, kHitRow = 1;
   kit::Canvas floor = kit::MakeCanvas(kScreenWidth, kScreenHeight);
@@ -235,20 +240,29 @@ void WholeFlip(benchmark::State& bench, GameState* started) {
   rest.scrambles = kStageScrambles;
   NewPuzzle(rest, kStageSize, kStageScrambles);
   GameState flip;
+  const auto startFlip = [&] {
+    flip = rest;
+    DrawOurs(flip, mosaic);
+    flip.moves = 1;
+    flip.hitCol = kHitCol;
+    flip.hitRow = kHitRow;
+    FlipBlock(flip, kHitCol, kHitRow);
+    flip.flipping = true;
+  };
+  std::vector<std::uint8_t> sweep(kSweepBytes);
+  std::uint8_t sweeps = 0;
   std::vector<Turn> turns = {
       {"fill", [&] { kit::FillCanvas(floor, 0); }, {}},
       {"ours",
        [&] {
          for (int frame = 0; frame < kFlipFrames; ++frame) DrawOurs(flip, mosaic);
        },
+       startFlip},
+      {"cold", [&] { DrawOurs(flip, mosaic); },
        [&] {
-         flip = rest;
-         DrawOurs(flip, mosaic);
-         flip.moves = 1;
-         flip.hitCol = kHitCol;
-         flip.hitRow = kHitRow;
-         FlipBlock(flip, kHitCol, kHitRow);
-         flip.flipping = true;
+         if (!flip.flipping) startFlip();
+         std::memset(sweep.data(), ++sweeps, sweep.size());
+         benchmark::ClobberMemory();
        }},
   };
   TakeTurns(bench, turns);
@@ -410,6 +424,7 @@ void PrintTables(const Collector& collector, const std::vector<Staged>& staged) 
                 figures(frame + ".fill"));
   }
   PrintSpread("a whole flip (60 frames), 3x3", figures("flip/3x3.ours"));
+  PrintSpread("a frame of a flip, 3x3, caches swept", figures("flip/3x3.cold"));
   PrintSpread("a whole flip: the fill timed by turns", figures("flip/3x3.fill"));
   PrintSpread("start-up", figures("startup.startup"));
   PrintSpread("start-up: decoding the image set", figures("startup.decode"));
@@ -431,6 +446,8 @@ void PrintTables(const Collector& collector, const std::vector<Staged>& staged) 
       perFrame.push_back(ratio / kFlipFrames);
     }
     PrintRatio("a whole flip, 3x3, a frame of it / fill", perFrame, "", 0, true);
+    PrintRatio("a frame of a flip, caches swept / fill",
+               Paired(figures("flip/3x3.cold"), figures("flip/3x3.fill")), "", 0, true);
   }
   std::printf("  The same frame again:\n");
   for (const Staged& s : staged) {
