@@ -19,6 +19,9 @@ void Present(const Canvas& canvas, const Rect* changed, int count);
 // The loop (see kit::Run): when the next frame runs, what the game waits for at rest and in the
 // background, and showing the frame again when the window lost it, all decided here.
 int Run(const Game& game);
+// A system message box with the game's name and `reason`, until dismissed; nothing without a
+// display. Works whether the window is open or not.
+void TellPlayer(const char* reason);
 
 }  // namespace kit::backend
 

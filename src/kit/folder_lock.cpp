@@ -4,10 +4,24 @@
 #include <cstdio>
 
 namespace kit {
+namespace {
+
+bool& Refused() {
+  static bool refused = false;
+  return refused;
+}
+
+}  // namespace
+
+bool SecondCopyRefused() {
+  return Refused();
+}
 
 bool LockAgainstASecondCopy() {
   std::string reason;
-  switch (LockWorkingFolder(reason)) {
+  const FolderLock lock = LockWorkingFolder(reason);
+  Refused() = lock == FolderLock::kTaken;
+  switch (lock) {
     case FolderLock::kHeld:
       return true;
     case FolderLock::kTaken:

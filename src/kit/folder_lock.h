@@ -19,5 +19,11 @@ void UnlockWorkingFolder();
 // What a window backend does first: false when another copy holds the folder. Where no lock can
 // be had at all, the game runs without one rather than refuse to start, and says so once.
 bool LockAgainstASecondCopy();
+// Whether the last LockAgainstASecondCopy found another copy holding the folder.
+bool SecondCopyRefused();
+
+// What the player is told when another copy holds the folder.
+inline constexpr const char* kSecondCopyReason =
+    "Another copy of Quillmoss is already running in this folder.";
 
 }  // namespace kit

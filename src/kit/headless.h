@@ -25,6 +25,9 @@ void RequestQuit();
 void FailNextStart();
 // Flips shown since the last Start (the headless backend only).
 long Frames();
+// What the player was told outside the window (TellPlayer) since the last Start, oldest first
+// (the headless backend only: it shows no message box).
+const std::vector<std::string>& ToldPlayer();
 // The seed of the random generator from now on and at every later Start (instead of the clock).
 void SeedRandom(std::uint64_t seed);
 // One draw of a script: the n the game must ask for, and the value it gets.

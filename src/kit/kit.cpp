@@ -3,6 +3,7 @@
 
 #include "backend.h"
 #include "core.h"
+#include "folder_lock.h"
 #include "places.h"
 #include "seams.h"
 
@@ -40,7 +41,11 @@ int Start() {
   Session& state = State();
   if (state.started) return 0;
   EnterPlaces();
-  if (backend::Open(state.width, state.height, state.framesPerSecond) != 0) return -1;
+  if (backend::Open(state.width, state.height, state.framesPerSecond) != 0) {
+    // A second start (from the menu, or a double-click) must not seem to do nothing at all.
+    if (SecondCopyRefused()) TellPlayer(kSecondCopyReason);
+    return -1;
+  }
   state.started = true;
   core::StartFrames(state.width, state.height);
   core::ForgetImages();
@@ -69,6 +74,10 @@ Colour ColourOf(int red, int green, int blue) {
 
 int Run(const Game& game) {
   return backend::Run(game);
+}
+
+void TellPlayer(const char* reason) {
+  backend::TellPlayer(reason);
 }
 
 }  // namespace kit

@@ -39,6 +39,8 @@ void SetScreenMode(int width, int height, int depth, int refreshRate);
 // or another copy of the game already runs in this working directory. An installed game
 // first moves to the player's own data folder, where its save is kept, and reads its images
 // from the installation; when that folder cannot be made it ends the process with status 1.
+// A second copy and a save folder that cannot be made are told to the player (TellPlayer) as
+// well as on stderr.
 int Start();
 // Shuts the kit down and closes the window.
 void End();
@@ -93,6 +95,11 @@ void SetBlendMode(int mode, int parameter);
 void Flip();
 // 1 when the last Flip showed the very frame of the Flip before it (blend left alike), else 0.
 int SameFrameShown();
+// Why the game ends before its window has shown, told where a player who started it from a menu
+// sees it: a system message box titled with the game's name, holding `reason` (one sentence,
+// UTF-8), returning once the player has dismissed it. Nothing is shown where there is no display
+// at all. Callable before Start and after End.
+void TellPlayer(const char* reason);
 
 // ---- What the game gives the platform -------------------------------------------
 

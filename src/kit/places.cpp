@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kit.h"
 #include "system.h"
 
 namespace kit {
@@ -34,6 +35,9 @@ std::string& DataFolder() {
 [[noreturn]] void EndWithoutSaveFolder(const std::string& folder, const std::string& reason) {
   std::fprintf(stderr, "quillmoss: cannot create the save folder %s: %s\n", folder.c_str(),
                reason.c_str());
+  const std::string sentence =
+      "Quillmoss cannot create its save folder " + folder + ": " + reason + ".";
+  TellPlayer(sentence.c_str());
   std::exit(1);
 }
 

@@ -20,8 +20,8 @@ Places PlacesFor(const std::string& programFile, const std::string& dataRoot);
 
 // An installed game makes its save folder (with any missing parents), enters it, and from then
 // on reads its images from the installation; a game that is not installed stays where it is.
-// Ends the process with status 1 and one line on stderr, naming the folder and the reason,
-// when that folder cannot be made.
+// Ends the process with status 1, one line on stderr and the player told (TellPlayer), naming
+// the folder and the reason, when that folder cannot be made.
 void EnterPlaces(const Places& places);
 // The same at kit start, for the places the system tells of this program and this player.
 void EnterPlaces();

@@ -4,6 +4,7 @@
 #include "main/shell.h"
 #include "puzzle/play.h"
 #include "screens/result.h"
+#include "screens/save_failure.h"
 #include "screens/title.h"
 
 FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
@@ -22,12 +23,15 @@ FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
   if (state.screen == kPlayScreen) PlayStep(state);
   if (state.screen == kResultScreen) ResultClick(state);
   if (state.screen == kEndingScreen) EndingClick(state);
+  if (state.screen == kSaveFailureScreen) SaveFailureClick(state);
+  if (state.leaving) return FrameEnd::kQuit;
 
   kit::ClearScreen();
   if (state.screen == kTitleScreen) TitleDraw(state, mosaic);
   if (state.screen == kPlayScreen) PlayDraw(state);
   if (state.screen == kResultScreen) ResultDraw(state);
   if (state.screen == kEndingScreen) EndingDraw(state);
+  if (state.screen == kSaveFailureScreen) SaveFailureDraw();
   DrawCursor(state);
   kit::Flip();
 
@@ -42,6 +46,10 @@ bool RunFrame(GameState& state, MosaicState& mosaic) {
   return StepFrame(state, mosaic) != FrameEnd::kQuit;
 }
 
+int ExitStatus(const GameState& state) {
+  return state.screen == kSaveFailureScreen ? kSaveFailureStatus : 0;
+}
+
 namespace {
 
 // The whole run's state, owned here for as long as the kit runs the game.
@@ -52,7 +60,7 @@ struct Run {
 
 int Start(void* data) {
   Run& run = *static_cast<Run*>(data);
-  return StartUp(run.state, run.mosaic) != 0 ? -1 : 0;
+  return StartUp(run.state, run.mosaic);
 }
 
 FrameEnd Frame(void* data) {
@@ -60,9 +68,9 @@ FrameEnd Frame(void* data) {
   return StepFrame(run.state, run.mosaic);
 }
 
-int Finish(void*) {
+int Finish(void* data) {
   kit::End();
-  return 0;
+  return ExitStatus(static_cast<Run*>(data)->state);
 }
 
 }  // namespace

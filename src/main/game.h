@@ -3,8 +3,15 @@
 
 #include "kit/kit.h"
 
-// The screens; `screen` holds one of these.
-enum Screen : int { kTitleScreen = 0, kPlayScreen = 1, kResultScreen = 2, kEndingScreen = 9 };
+// The screens; `screen` holds one of these. The save failure's message is the last: the run
+// ends from it.
+enum Screen : int {
+  kTitleScreen = 0,
+  kPlayScreen = 1,
+  kResultScreen = 2,
+  kSaveFailureScreen = 3,
+  kEndingScreen = 9
+};
 
 // The image set, in the order it is loaded. A tile's face value indexes the first two.
 enum ImageSlot : int {
@@ -67,7 +74,8 @@ struct GameState {
   int clickX = 0;
   int clickY = 0;
   int images[kImageCount] = {};
-  KeyCursor cursor;  // moved only by keys: with none pressed it stays as it starts
+  KeyCursor cursor;      // moved only by keys: with none pressed it stays as it starts
+  bool leaving = false;  // the player let the save failure's message go: the run ends
 
   bool operator==(const GameState&) const = default;
 };

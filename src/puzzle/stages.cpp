@@ -1,11 +1,13 @@
 // Stage progression and the save file.
 #include "puzzle/stages.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "kit/files.h"
-#include "main/shell.h"
 #include "puzzle/board.h"
+#include "screens/save_failure.h"
 
 namespace {
 
@@ -16,6 +18,12 @@ constexpr int kCountAboveSize = 2;
 constexpr int kSaveBytes = 2;
 
 }  // namespace
+
+std::string SaveFilePath() {
+  std::error_code noPath;
+  const std::u8string path = std::filesystem::absolute(kSaveFile, noPath).u8string();
+  return std::string(path.begin(), path.end());
+}
 
 bool ReadSaveFile(int& size, int& count, kit::FileReadResult* outcome) {
   unsigned char bytes[kSaveBytes] = {};
@@ -64,12 +72,19 @@ void AdvanceStage(GameState& state) {
   }
 }
 
-void RecordProgress(const GameState& state) {
+bool RecordProgress(GameState& state) {
   int savedSize = 0;
   int savedCount = 0;
-  if (!ReadSaveFile(savedSize, savedCount)) EndOnSaveFailure(false);
+  if (!ReadSaveFile(savedSize, savedCount)) {
+    ShowSaveFailure(state, SaveAction::kRead);
+    return false;
+  }
   const bool damaged = !IsPlayableStage(savedSize, savedCount);
   if (damaged || ComesLater(state.boardSize, state.scrambles, savedSize, savedCount)) {
-    if (!WriteSaveFile(state.boardSize, state.scrambles)) EndOnSaveFailure(false);
+    if (!WriteSaveFile(state.boardSize, state.scrambles)) {
+      ShowSaveFailure(state, SaveAction::kWrite);
+      return false;
+    }
   }
+  return true;
 }

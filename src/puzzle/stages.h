@@ -1,6 +1,8 @@
 // The order of the stages and the save file that keeps the stage reached between runs.
 #pragma once
 
+#include <string>
+
 #include "kit/files.h"
 #include "main/game.h"
 
@@ -12,6 +14,9 @@ inline constexpr const char* kSaveFileDraft = "save.txt.tmp";
 
 inline constexpr int kFirstStageSize = 3;
 inline constexpr int kFirstStageScrambles = 1;
+
+// save.txt as an absolute path (UTF-8), for telling the player which file it is.
+std::string SaveFilePath();
 
 // Reads the two bytes as they are (-1 for a byte the file lacks); false when the file cannot be
 // read. `outcome`, when given, tells a missing file from one that cannot be read, and why.
@@ -29,9 +34,9 @@ bool ComesLater(int size, int count, int savedSize, int savedCount);
 
 // Moves the current stage on after a clear; after the last stage, to the ending.
 void AdvanceStage(GameState& state);
-// Carries the current stage into save.txt when it comes later than the saved one. Ends the
-// process with status 1 when the file cannot be read or rewritten.
-void RecordProgress(const GameState& state);
+// Carries the current stage into save.txt when it comes later than the saved one. False, with
+// the save failure's message shown, when the file cannot be read or rewritten.
+bool RecordProgress(GameState& state);
 
 // The steps of writing a save, for tests that make one of them fail.
 using SaveStep = kit::ReplaceStep;

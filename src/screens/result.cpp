@@ -44,10 +44,8 @@ void ResultClick(GameState& state) {
   if (state.clickButton == kit::kButtonLeft) {
     if (state.cleared) {
       AdvanceStage(state);
-      RecordProgress(state);
-      NewPuzzle(state, state.boardSize, state.scrambles);
-    } else {
-      RecordProgress(state);
+      if (RecordProgress(state)) NewPuzzle(state, state.boardSize, state.scrambles);
+    } else if (RecordProgress(state)) {
       if (state.clickX >= kFailedSplitX) {
         state.screen = kTitleScreen;
       } else {

@@ -8,6 +8,7 @@
 #include "main/shell.h"
 #include "puzzle/board.h"
 #include "puzzle/stages.h"
+#include "screens/save_failure.h"
 
 namespace {
 
@@ -55,18 +56,22 @@ bool Inside(Box box, int x, int y) {
 }
 
 void Continue(GameState& state) {
-  state.screen = kPlayScreen;
-  if (!ReadSaveFile(state.boardSize, state.scrambles) ||
-      !RepairSavedStage(state.boardSize, state.scrambles)) {
-    EndOnSaveFailure(true);
+  if (!ReadSaveFile(state.boardSize, state.scrambles)) {
+    ShowSaveFailure(state, SaveAction::kRead);
+    return;
   }
+  if (!RepairSavedStage(state.boardSize, state.scrambles)) {
+    ShowSaveFailure(state, SaveAction::kWrite);
+    return;
+  }
+  state.screen = kPlayScreen;
   NewPuzzle(state, state.boardSize, state.scrambles);
 }
 
 void EraseSave(GameState& state) {
   state.boardSize = kFirstStageSize;
   state.scrambles = kFirstStageScrambles;
-  if (!WriteSaveFile(state.boardSize, state.scrambles)) EndOnSaveFailure(true);
+  if (!WriteSaveFile(state.boardSize, state.scrambles)) ShowSaveFailure(state, SaveAction::kWrite);
 }
 
 void DrawDialog() {

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
 #include "kit/canvas.h"
+#include "kit/font.h"
 #include "kit/png_io.h"
 #include "puzzle/play.h"
 #include "temp_folder.h"
@@ -86,6 +88,40 @@ void ExpectScriptedColours(const MosaicState& mosaic) {
 bool SameScramble(const GameState& a, const GameState& b) {
   return std::memcmp(a.scrambleCol, b.scrambleCol, sizeof a.scrambleCol) == 0 &&
          std::memcmp(a.scrambleRow, b.scrambleRow, sizeof a.scrambleRow) == 0;
+}
+
+kit::Canvas WithSaveFailureMessage(kit::Canvas canvas) {
+  const std::uint32_t message[] = {0x30BB, 0x30FC, 0x30D6, 0x30D5, 0x30A1, 0x30A4, 0x30EB, 0x3092,
+                                   0x958B, 0x3051, 0x307E, 0x305B, 0x3093, 0x3067, 0x3057, 0x305F};
+  kit::Font font;
+  if (!kit::LoadFont("/usr/share/unifont/unifont_jp.hex", font)) canvas.pixels.clear();
+  for (int i = 0; i < 16 && font.loaded; ++i) {
+    const kit::Glyph* glyph = kit::FindGlyph(font, message[i]);
+    if (glyph == nullptr) {
+      canvas.pixels.clear();
+      break;
+    }
+    for (int row = 0; row < 16; ++row) {
+      for (int column = 0; column < 16; ++column) {
+        if (glyph->rows[row] >> (15 - column) & 1) {
+          canvas.pixels[(10 + row) * canvas.pitch + 10 + 16 * i + column] = 0xFFFFFF;
+        }
+      }
+    }
+  }
+  return canvas;
+}
+
+void ReportStartUpAtExit() {
+  // The kit's record is made first, so that it is destroyed only after the report has read it.
+  kit::headless::ToldPlayer();
+  std::atexit([] {
+    std::fprintf(stderr, "images=%d frames=%ld\n", kit::headless::LoadedImages(),
+                 kit::headless::Frames());
+    for (const std::string& reason : kit::headless::ToldPlayer()) {
+      std::fprintf(stderr, "told: %s\n", reason.c_str());
+    }
+  });
 }
 
 std::vector<unsigned char> SaveBytes() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/canvas.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "main/shell.h"
@@ -39,6 +40,16 @@ void ExpectScriptedColours(const MosaicState& mosaic);
 
 // Whether two puzzles were scrambled around the same centres.
 bool SameScramble(const GameState& a, const GameState& b);
+
+// `canvas` with "セーブファイルを開けませんでした" written over it in white at (10, 10), one
+// 16-pixel glyph of the system's font after another; a canvas without pixels when the font
+// cannot be read.
+kit::Canvas WithSaveFailureMessage(kit::Canvas canvas);
+
+// For a child that runs start-up and exits: from now on, its exit reports on stderr what
+// start-up had done by then ("images=N frames=N") and then each thing the player was told
+// outside the window, a line "told: REASON" each.
+void ReportStartUpAtExit();
 
 // The bytes of save.txt, or what is left of it.
 std::vector<unsigned char> SaveBytes();

@@ -70,12 +70,6 @@ struct Watchdog {
 };
 #endif
 
-// The child reports, as it exits, what start-up had done by then.
-void ReportAtExit() {
-  std::fprintf(stderr, "images=%d frames=%ld\n", kit::headless::LoadedImages(),
-               kit::headless::Frames());
-}
-
 class OddFileTest : public GameTest, public testing::WithParamInterface<Odd> {};
 using OddFileDeathTest = OddFileTest;
 
@@ -85,10 +79,12 @@ std::string OddName(const testing::TestParamInfo<Odd>& info) {
 
 #ifndef _WIN32
 const Odd kOdds[] = {Odd::kFifo, Odd::kFolder};
-// The stderr line of a save that is there but cannot be read, then what start-up had done.
+// The stderr line of a save that is there but cannot be read, what start-up had done, and the
+// same said to the player.
 constexpr const char* kUnreadableSave =
     "quillmoss: cannot read /[^\n]*/save\\.txt: (Is a directory|not a regular file)\n"
-    "(.|\n)*images=0 frames=0";
+    "(.|\n)*images=0 frames=0\n"
+    "told: Quillmoss cannot read /[^\n]*/save\\.txt: (Is a directory|not a regular file)\\.\n$";
 #else
 const Odd kOdds[] = {Odd::kFolder};
 constexpr const char* kUnreadableSave = "cannot read .*save\\.txt: ";
@@ -99,9 +95,8 @@ TEST_P(OddFileDeathTest, ASaveThatIsNoRegularFileIsLeftAloneAndTheRunEndsWithOne
   EXPECT_EXIT(
       {
         Watchdog watchdog;
-        std::atexit(ReportAtExit);
-        StartUp(state_, mosaic_);
-        std::exit(5);
+        ReportStartUpAtExit();
+        std::exit(StartUp(state_, mosaic_));
       },
       testing::ExitedWithCode(1), kUnreadableSave);
   EXPECT_TRUE(StillOdd("save.txt", GetParam()));

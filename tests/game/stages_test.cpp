@@ -418,17 +418,18 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"BothWritable", 0777, 0666, {4, 5}, true, false}),
     [](const testing::TestParamInfo<PermissionCase>& info) { return info.param.what; });
 
-TEST_F(SaveFileTest, RecordProgressEndsWithStatusOneWhenThePlayerMayNotWriteTheSave) {
+TEST_F(SaveFileTest, RecordProgressShowsTheSaveFailureWhenThePlayerMayNotWriteTheSave) {
   WriteSaveBytes({3, 1});
   ASSERT_EQ(chmod(kSaveFile, 0444), 0);
   ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
   const int code = AsPlayerWithoutPrivileges([] {
     if (access(kSaveFile, W_OK) == 0) return 91;
     GameState state;
+    state.screen = kResultScreen;
     state.boardSize = 4;
     state.scrambles = 2;
-    RecordProgress(state);
-    return 0;
+    if (RecordProgress(state)) return 0;
+    return state.screen == kSaveFailureScreen ? 1 : 2;
   });
   EXPECT_EQ(code, 1);
   EXPECT_EQ(SaveBytes(), (Bytes{3, 1}));
@@ -436,24 +437,49 @@ TEST_F(SaveFileTest, RecordProgressEndsWithStatusOneWhenThePlayerMayNotWriteTheS
 
 #endif  // the permission cases need POSIX users
 
-using SaveFileDeathTest = GameTest;
+// A save that cannot be read or rewritten: the save failure's message shows, the save as it was.
+struct ProgressFailure {
+  const char* name;
+  Bytes saved;        // none: no save.txt
+  bool blockWriting;  // a folder where the new save would go
+  bool refuseReads;
+  const char* said;  // the stderr line, after "quillmoss: cannot "
+};
 
-TEST_F(SaveFileDeathTest, RecordProgressEndsWithStatusOneWhenTheSaveCannotBeReadOrWritten) {
+const ProgressFailure kProgressFailures[] = {
+    {"NoSaveToRead", {}, false, false, "read"},
+    {"CannotWrite", {3, 1}, true, false, "write"},
+    {"CannotRead", {3, 1}, false, true, "read"},
+};
+
+void PrintTo(const ProgressFailure& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ProgressFailureTest : public GameTest, public testing::WithParamInterface<ProgressFailure> {};
+
+TEST_P(ProgressFailureTest, RecordProgressShowsTheSaveFailureAndLeavesTheSave) {
+  const ProgressFailure& c = GetParam();
+  if (!c.saved.empty()) WriteSaveBytes(c.saved);
+  if (c.blockWriting) {
+    ASSERT_TRUE(std::filesystem::create_directory(kSaveFileDraft));
+  }
+  if (c.refuseReads) kit::headless::RefuseFileReads(kSaveFile);
   GameState state;
+  state.screen = kResultScreen;
   state.boardSize = 4;
   state.scrambles = 2;
-  EXPECT_EXIT(RecordProgress(state), testing::ExitedWithCode(1), "") << "no save to read";
-
-  WriteSaveBytes({3, 1});
-  std::filesystem::create_directory(kSaveFileDraft);
-  EXPECT_EXIT(RecordProgress(state), testing::ExitedWithCode(1), "") << "cannot write";
-  EXPECT_EQ(SaveBytes(), (Bytes{3, 1})) << "the old file stays whole";
-
-  std::filesystem::remove(kSaveFileDraft);
-  kit::headless::RefuseFileReads(kSaveFile);
-  EXPECT_EXIT(RecordProgress(state), testing::ExitedWithCode(1), "") << "a save it cannot read";
-  EXPECT_EQ(SaveBytes(), (Bytes{3, 1})) << "is not written over";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RecordProgress(state));
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "quillmoss: cannot " + std::string(c.said) + " " + (folder_ / "save.txt").string() + "\n");
+  EXPECT_EQ(state.screen, kSaveFailureScreen);
+  EXPECT_EQ(SaveBytes(), c.saved) << "the old file stays whole";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressFailureTest, testing::ValuesIn(kProgressFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DamagedCase {
   const char* what;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "harness.h"
@@ -98,28 +100,91 @@ TEST_F(StartUpTest, ClicksAreTakenOnePerFrameOldestFirst) {
   EXPECT_EQ(state_.clickX, 1);
 }
 
-// Folder and file permissions as POSIX systems keep them; Windows has tests of its own.
-#ifndef _WIN32
-// The child reports, as it exits, what start-up had done by then.
-void ReportAtExit() {
-  std::fprintf(stderr, "images=%d frames=%ld\n", kit::headless::LoadedImages(),
-               kit::headless::Frames());
+// A save start-up cannot read or repair, on any system: the run ends with status 1 before any
+// image is loaded and before the window has shown, the kit ended (a flip shows nothing), and the
+// reason is said on stderr and told to the player in a sentence.
+struct EarlyFailure {
+  const char* name;
+  std::vector<unsigned char> saved;  // none: no save.txt
+  bool refuseReads;
+  bool blockWriting;   // a folder where the new save would go
+  const char* reason;  // after "cannot ", with SAVE for save.txt's absolute path
+  std::vector<unsigned char> after;
+};
+
+const EarlyFailure kEarlyFailures[] = {
+    {"CreatedButStillUnreadable",
+     {},
+     true,
+     false,
+     "read SAVE once it was made: Permission denied",
+     {3, 1}},
+    {"DamagedAndCannotBeRepaired", {0, 0}, false, true, "write SAVE", {0, 0}},
+};
+
+void PrintTo(const EarlyFailure& c, std::ostream* out) {
+  *out << c.name;
 }
 
+class EarlyFailureTest : public GameTest, public testing::WithParamInterface<EarlyFailure> {};
+
+TEST_P(EarlyFailureTest, EndsWithStatusOneBeforeTheWindowShowsAndTellsThePlayer) {
+  const EarlyFailure& c = GetParam();
+  if (!c.saved.empty()) WriteSaveBytes(c.saved);
+  if (c.refuseReads) kit::headless::RefuseFileReads("save.txt");
+  if (c.blockWriting) {
+    ASSERT_TRUE(std::filesystem::create_directory("save.txt.tmp"));
+  }
+  std::string reason = c.reason;
+  reason.replace(reason.find("SAVE"), 4, (folder_ / "save.txt").string());
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(StartUp(state_, mosaic_), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "quillmoss: cannot " + reason + "\n");
+  EXPECT_EQ(kit::headless::ToldPlayer(),
+            (std::vector<std::string>{"Quillmoss cannot " + reason + "."}));
+  EXPECT_EQ(kit::headless::LoadedImages(), 0);
+  EXPECT_EQ(kit::headless::Frames(), 0);
+  kit::Flip();
+  EXPECT_EQ(kit::headless::Frames(), 0) << "the kit was not ended";
+  EXPECT_EQ(SaveBytes(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlyFailureTest, testing::ValuesIn(kEarlyFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartUpTest, ASaveStartUpCannotReadEndsTheRunWithOne) {
+  kit::headless::RefuseFileReads("save.txt");
+  EXPECT_EQ(RunGame(), 1);
+  EXPECT_EQ(kit::headless::ToldPlayer().size(), 1u);
+}
+
+TEST_F(StartUpTest, ARunThatStartsTellsThePlayerNothing) {
+  Start();
+  Frames(3);
+  EXPECT_TRUE(kit::headless::ToldPlayer().empty());
+}
+
+// Folder and file permissions as POSIX systems keep them; Windows has tests of its own.
+#ifndef _WIN32
+// In each case start-up ends the run with status 1 before any image is loaded and before the
+// window has shown (no frame), says why on stderr, and tells the player the same in a sentence.
 TEST_F(StartUpDeathTest, SaveThatCannotBeCreatedEndsWithStatusOneBeforeTheImages) {
   // A folder the game may not write: as root, the run drops to an unprivileged user.
   ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
   ASSERT_EQ(mkdir("locked", 0555), 0);
   ASSERT_EQ(system("cp -r img locked/ 2>/dev/null; chmod 0555 locked"), 0);
+  const std::string save = (folder_ / "locked" / "save.txt").string();
   EXPECT_EXIT(
       {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(3);
         if (chdir("locked") != 0) std::exit(4);
-        std::atexit(ReportAtExit);
-        StartUp(state_, mosaic_);
-        std::exit(5);
+        ReportStartUpAtExit();
+        std::exit(StartUp(state_, mosaic_));
       },
-      testing::ExitedWithCode(1), "images=0 frames=0");
+      testing::ExitedWithCode(1),
+      "^quillmoss: cannot create " + save + "\nimages=0 frames=0\ntold: Quillmoss cannot create " +
+          save + "\\.\n$");
   EXPECT_EQ(access("locked/save.txt", F_OK), -1);
 }
 
@@ -131,16 +196,18 @@ TEST_F(StartUpDeathTest, ASaveThatExistsButCannotBeReadIsLeftAsItWasAndTheRunEnd
   ASSERT_EQ(chmod("save.txt", 0600), 0);
   struct stat before {};
   ASSERT_EQ(stat("save.txt", &before), 0);
+  const std::string save = (folder_ / "save.txt").string();
   EXPECT_EXIT(
       {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(3);
         if (access("save.txt", R_OK) == 0) std::exit(4);  // the case would prove nothing
-        std::atexit(ReportAtExit);
-        StartUp(state_, mosaic_);
-        std::exit(5);
+        ReportStartUpAtExit();
+        std::exit(StartUp(state_, mosaic_));
       },
       testing::ExitedWithCode(1),
-      "quillmoss: cannot read /[^\n]*/save\\.txt: Permission denied\n(.|\n)*images=0 frames=0");
+      "^quillmoss: cannot read " + save +
+          ": Permission denied\nimages=0 frames=0\ntold: Quillmoss cannot read " + save +
+          ": Permission denied\\.\n$");
   struct stat after {};
   ASSERT_EQ(stat("save.txt", &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "the save was replaced";
@@ -148,18 +215,6 @@ TEST_F(StartUpDeathTest, ASaveThatExistsButCannotBeReadIsLeftAsItWasAndTheRunEnd
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(SaveBytes(), (std::vector<unsigned char>{4, 2}));
   EXPECT_FALSE(std::filesystem::exists("save.txt.tmp"));
-}
-
-TEST_F(StartUpDeathTest, SaveCreatedButStillUnreadableEndsWithStatusOneBeforeTheImages) {
-  kit::headless::RefuseFileReads("save.txt");  // refused once it exists
-  EXPECT_EXIT(
-      {
-        std::atexit(ReportAtExit);
-        StartUp(state_, mosaic_);
-        std::exit(5);
-      },
-      testing::ExitedWithCode(1), "images=0 frames=0");
-  EXPECT_EQ(SaveBytes(), (std::vector<unsigned char>{3, 1})) << "it was created";
 }
 
 #endif

@@ -2,14 +2,10 @@
 #include "screens/title.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "harness.h"
 #include "kit/canvas.h"
-#include "kit/font.h"
 #include "puzzle/stages.h"
 
 namespace testgame {
@@ -114,7 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Phases, MosaicBars,
                                          BarCase{319, true}));
 
 using TitleScreen = GameTest;
-using TitleScreenDeathTest = GameTest;
 
 // The middle of mosaic cell (column, row).
 int CellX(int column) {
@@ -306,66 +301,6 @@ TEST_F(TitleScreen, TheMosaicStandsStillWhileAwayAndResumes) {
   EXPECT_EQ(mosaic_.mosaicFrame, before.mosaicFrame + 1);
   EXPECT_EQ(std::memcmp(mosaic_.mosaicLit, before.mosaicLit, sizeof before.mosaicLit), 0);
   EXPECT_EQ(std::memcmp(mosaic_.mosaicColour, before.mosaicColour, sizeof before.mosaicColour), 0);
-}
-
-// The screen as the last frame left it, before the click that fails.
-kit::Canvas screenBefore;
-
-// The child reports, as it exits, the frames shown and whether the screen is the last frame's
-// picture with "セーブファイルを開けませんでした" written over it in white at (10, 10), one
-// 16-pixel glyph of the font after another, and nothing else changed.
-void ReportMessageAtExit() {
-  const std::uint32_t message[] = {0x30BB, 0x30FC, 0x30D6, 0x30D5, 0x30A1, 0x30A4, 0x30EB, 0x3092,
-                                   0x958B, 0x3051, 0x307E, 0x305B, 0x3093, 0x3067, 0x3057, 0x305F};
-  kit::Font font;
-  kit::Canvas want = screenBefore;
-  if (!kit::LoadFont("/usr/share/unifont/unifont_jp.hex", font)) want.pixels.clear();
-  for (int i = 0; i < 16 && font.loaded; ++i) {
-    const kit::Glyph* found = kit::FindGlyph(font, message[i]);
-    ASSERT_NE(found, nullptr);
-    const kit::Glyph& glyph = *found;
-    for (int row = 0; row < 16; ++row) {
-      for (int column = 0; column < 16; ++column) {
-        if (glyph.rows[row] >> (15 - column) & 1) {
-          want.pixels[(10 + row) * want.pitch + 10 + 16 * i + column] = 0xFFFFFF;
-        }
-      }
-    }
-  }
-  const bool exact = want.pixels == kit::headless::Screen().pixels;
-  std::fprintf(stderr, "frames=%ld message=%s\n", kit::headless::Frames(),
-               exact ? "shown" : "not as it should be");
-}
-
-TEST_F(TitleScreenDeathTest, ContinueWithoutAReadableSaveShowsTheMessageAndEndsWithOne) {
-  WriteSaveBytes({4, 2});
-  Start();
-  Frame();
-  kit::headless::RefuseFileReads("save.txt");
-  EXPECT_EXIT(
-      {
-        screenBefore = kit::headless::Screen();
-        std::atexit(ReportMessageAtExit);
-        Click(100, 300);
-        std::exit(5);
-      },
-      testing::ExitedWithCode(1), "frames=2 message=shown");
-  EXPECT_EQ(SaveBytes(), (Bytes{4, 2}));
-}
-
-TEST_F(TitleScreenDeathTest, YesThatCannotWriteTheSaveShowsTheMessageAndEndsWithOne) {
-  Start();
-  Click(600, 300);
-  ASSERT_TRUE(std::filesystem::create_directory(kSaveFileDraft));  // the new save cannot be written
-  EXPECT_EXIT(
-      {
-        screenBefore = kit::headless::Screen();
-        std::atexit(ReportMessageAtExit);
-        Click(300, 420);
-        std::exit(5);
-      },
-      testing::ExitedWithCode(1), "frames=2 message=shown");
-  EXPECT_EQ(SaveBytes(), (Bytes{3, 1}));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -171,8 +173,20 @@ TEST_P(UnmakeableTest, EndsWithStatusOneNamingTheFolderAndWhy) {
   const kit::Places places = kit::PlacesFor(root.File("usr/bin/quillmoss"), root.File(c.dataRoot));
   const std::string folder = root.File(c.dataRoot) + "/quillmoss";
 
-  EXPECT_EXIT(kit::EnterPlaces(places), testing::ExitedWithCode(1),
-              "^quillmoss: cannot create the save folder " + folder + ": " + c.reason + "\n$");
+  // The child says, as it exits, what the player was told.
+  const auto enter = [&] {
+    kit::headless::ToldPlayer();  // made first, so that it outlives the report
+    std::atexit([] {
+      for (const std::string& told : kit::headless::ToldPlayer()) {
+        std::fprintf(stderr, "told: %s\n", told.c_str());
+      }
+    });
+    kit::EnterPlaces(places);
+  };
+  EXPECT_EXIT(enter(), testing::ExitedWithCode(1),
+              "^quillmoss: cannot create the save folder " + folder + ": " + c.reason +
+                  "\ntold: Quillmoss cannot create its save folder " + folder + ": " + c.reason +
+                  "\\.\n$");
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnmakeableTest, testing::ValuesIn(kUnmakeable),

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
       GameState state;
       state.boardSize = reliability::kStageOrder[stage].first;
       state.scrambles = reliability::kStageOrder[stage].second;
-      RecordProgress(state);  // ends the process with status 1 if it cannot
+      if (!RecordProgress(state)) return 1;  // it says on stderr what it could not do
       Tell(".");
     }
   }

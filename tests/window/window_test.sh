@@ -40,6 +40,7 @@ started=()      # pids of the programs this case started
 escape_down=0   # whether this case holds Escape down on the display
 saver_changed=0 # whether this case changed the display's screen saver
 focus_changed=0 # whether this case moved the keyboard focus
+box_shown=0     # whether a message box of this case's programs has shown
 failed=0
 # The size of the window's client area in screenshots, and its pixels per game pixel.
 shot_width=$kWidth
@@ -48,6 +49,12 @@ factor=1
 
 cleanup() {
   if ((escape_down)); then xdotool keyup Escape 2>/dev/null; fi
+  # A message box takes no signal's word for it: closed as a window manager closes it, its
+  # program goes on to its end.
+  if ((box_shown)); then
+    local left
+    for left in $("$x_state" box Quillmoss 2>/dev/null); do "$close_window" "$left" 2>/dev/null; done
+  fi
   if ((focus_changed)); then "$x_state" focus pointer 2>/dev/null; fi
   if ((saver_changed)); then
     xset s default 2>/dev/null
@@ -418,6 +425,25 @@ start_weston() {
   factor=2
 }
 
+# focus_weston: gives weston's window the X keyboard focus, which weston needs to take keys, before
+# any client comes. Given later, with the pointer already in the window, the focus moves from
+# the pointer's window to the same window named outright: X tells weston it left and came back,
+# and weston, reading the two in one batch under load, now and then keeps only the leaving and
+# takes no key after it.
+focus_weston() {
+  xdotool mousemove --window "$window" $((kWidth / 2)) $((kHeight / 2))
+  xdotool windowfocus --sync "$window"
+}
+
+# weston_click X Y: a left click at (X, Y) of weston's window. The pointer is moved there from a
+# pixel beside it: moved into the window from outside, weston may pass the client only the
+# pointer's coming in, at a place of its own, and the button after it, but a move inside the
+# window it always passes on before the press.
+weston_click() {
+  xdotool mousemove --sync --window "$window" $(($1 + 1)) "$2"
+  xdotool mousemove --sync --window "$window" "$1" "$2" click 1
+}
+
 # wayland_probe: starts the probe as a client of that weston, knowing nothing of the X display;
 # sets `pid`.
 wayland_probe() {
@@ -496,6 +522,80 @@ expect_save() {
   [[ $bytes == 0301 ]] || fail "$1 does not hold 03 01: $bytes"
 }
 
+# ---- Telling the player ----------------------------------------------------------------------
+
+# The middle of a message box's one button, as SDL lays the box out in the X server's fixed font:
+# centred, this far above the box's bottom edge.
+readonly kBoxButtonAbove=28
+# How long a box or the game's message must stay before the player acts.
+readonly kStaySeconds=2
+# How often a program at rest may wake meanwhile (a stray event or two): a loop that went on
+# drawing frames would wake a hundred times as often.
+readonly kRestWakeups=10
+
+# wait_box PID NAME: waits, while the program runs, for a message box titled Quillmoss (SDL's own
+# window, drawn by a process of the program's); sets `box`.
+wait_box() {
+  local pid=$1 name=$2 tries=$((kWaitSeconds * 10))
+  box=
+  while ((tries-- > 0)); do
+    box=$("$x_state" box Quillmoss 2>/dev/null | head -n 1)
+    if [[ -n $box ]]; then
+      box_shown=1
+      return
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "$name ended without a message box: $(cat "$work/$name.err")"
+    sleep 0.1
+  done
+  fail "$name showed no message box within ${kWaitSeconds}s"
+}
+
+# dismiss_box HOW PID NAME: the box stays, its program waiting, until the player answers it: then
+# Return (once the box has the keyboard focus; HOW enter) or a click on its button (HOW click)
+# takes it away, and the program ends; sets `status`.
+dismiss_box() {
+  local how=$1 pid=$2 name=$3
+  sleep "$kStaySeconds"
+  "$x_state" box Quillmoss | grep -qxF "$box" || fail "the message box went by itself"
+  kill -0 "$pid" 2>/dev/null || fail "$name ended while its message box showed"
+  if [[ $how == enter ]]; then
+    focus_changed=1
+    xdotool windowfocus --sync "$box" || fail "xdotool could not focus the message box"
+    xdotool key Return
+  else
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - kBoxButtonAbove)) click 1
+  fi
+  wait_exit "$pid" "$name"
+  ! "$x_state" box Quillmoss >/dev/null || fail "the message box stayed after $how"
+}
+
+# expect_frame FILE: the window comes to show exactly the frame FILE (raw RGB, as screenshot
+# takes it).
+expect_frame() {
+  local tries=$((kWaitSeconds * 5)) shot="$work/shot.rgb"
+  while ((tries-- > 0)); do
+    screenshot "$shot"
+    cmp -s "$shot" "$1" && return
+    sleep 0.2
+  done
+  fail "the window does not show $1 (it shows $shot)"
+}
+
+# expect_no_game_window PID: the program has never shown a window of its own.
+expect_no_game_window() {
+  local shown
+  shown=$(xdotool search --all --onlyvisible --pid "$1" --name '^Quillmoss$' 2>/dev/null)
+  [[ -z $shown ]] || fail "the game showed its window"
+}
+
+# wakeups PID: how often the program's main thread has been switched to so far. A loop paced by
+# the display wakes some 60 times a second; one at rest, waiting for input, not at all.
+wakeups() {
+  awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n }' "/proc/$1/status"
+}
+
 for program in "$probe" "$close_window" "$game" "$x_state" "$limited_run"; do
   [[ -x $program ]] || fail "no program $program; build the tests first"
 done
@@ -566,7 +666,9 @@ case $case_name in
     wait_window "$first" first
     first_window=$window
     start second "$work" "$probe"
-    wait_exit "$pid" second
+    # It says so in a box, started from a menu as from a terminal; a click on its button ends it.
+    wait_box "$pid" second
+    dismiss_box click "$pid" second
     ((status == 255)) || fail "the second copy ended with status $status, not 255"
     expect_one_line "$work/second.err"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended with the second"
@@ -601,6 +703,78 @@ case $case_name in
     expect_one_line "$work/err"
     [[ ! -s $work/out ]] || fail "wrote to stdout: $(cat "$work/out")"
     [[ ! -e $work/save.txt ]] || fail "created save.txt without a display"
+    ;;
+
+  GameWithAnUnreadableSaveTellsThePlayerInABoxAndEndsWithOne)
+    # A folder where save.txt should be: the game cannot read it, and must not replace it. Its
+    # window never shows; the box says why until Return or a click on its button.
+    need_display
+    for how in enter click; do
+      folder=$work/$how
+      mkdir -p "$folder/save.txt"
+      ln -s "$img_dir" "$folder/img"
+      before=$(files_under "$folder")
+      start "game-$how" "$folder" "$game"
+      wait_box "$pid" "game-$how"
+      expect_no_game_window "$pid"
+      dismiss_box "$how" "$pid" "game-$how"
+      ((status == 1)) || fail "the game ended with status $status after $how, not 1"
+      want="quillmoss: cannot read $folder/save.txt: Is a directory"
+      [[ $(cat "$work/game-$how.err") == "$want" ]] ||
+        fail "said '$(cat "$work/game-$how.err")', not '$want'"
+      [[ $(files_under "$folder") == "$before" ]] || fail "the game changed its folder"
+    done
+    ;;
+
+  GameWhoseSaveCannotBeWrittenShowsItsMessageUntilThePlayerEndsIt)
+    # Yes to the erase question while a folder stands where the new save would be written: the
+    # game's message stays alone on the screen, at rest, while other buttons are pressed, until
+    # a left click, Escape or closing the window ends the run with status 1; nothing is written.
+    need_display
+    frames=$tools/../windows/reference_frames
+    "$frames" "$img_dir" "$work/frames" >/dev/null 2>"$work/frames.err" ||
+      fail "reference_frames failed: $(cat "$work/frames.err")"
+    message=$work/frames/save-failure.rgb
+    for ending in click escape close; do
+      folder=$work/$ending
+      mkdir -p "$folder/save.txt.tmp"
+      ln -s "$img_dir" "$folder/img"
+      printf '\x04\x02' >"$folder/save.txt"
+      name=game-$ending
+      start "$name" "$folder" "$game"
+      wait_window "$pid" "$name"
+      expect_game_pixels "$kContinueButton"
+      xdotool mousemove --window "$window" 600 300 click 1
+      expect_pixels "272 417 ffffff" # the question's yes box
+      xdotool mousemove --window "$window" 300 420 click 1
+      expect_frame "$message"
+      before=$(files_under "$folder")
+      xdotool mousemove --window "$window" 400 300 click 3
+      xdotool mousemove --window "$window" 20 20 click 2
+      woken=$(wakeups "$pid")
+      sleep "$kStaySeconds"
+      woken=$(($(wakeups "$pid") - woken))
+      ((woken <= kRestWakeups)) || fail "the game woke $woken times while its message showed"
+      kill -0 "$pid" 2>/dev/null || fail "the game ended while its message showed"
+      screenshot "$work/stayed.rgb"
+      cmp -s "$work/stayed.rgb" "$message" || fail "the message did not stay ($work/stayed.rgb)"
+      case $ending in
+        click)
+          xdotool mousemove --window "$window" 400 300 click 1
+          wait_exit "$pid" "$name"
+          ;;
+        escape) press_escape_until_exit "$pid" "$name" ;;
+        close)
+          "$close_window" "$window" || fail "close_window could not close $window"
+          wait_exit "$pid" "$name"
+          ;;
+      esac
+      ((status == 1)) || fail "the game ended with status $status on $ending, not 1"
+      want="quillmoss: cannot write $folder/save.txt"
+      [[ $(cat "$work/$name.err") == "$want" ]] || fail "said '$(cat "$work/$name.err")', not '$want'"
+      [[ $(files_under "$folder") == "$before" ]] || fail "the game wrote while its message showed"
+      [[ $(od -An -tx1 "$folder/save.txt" | tr -d ' \n') == 0402 ]] || fail "save.txt changed"
+    done
     ;;
 
   GameShowsTheTitleWritesTheSaveAndEndsOnEscape)
@@ -710,7 +884,8 @@ case $case_name in
 
   InstalledGameWithoutASaveFolderEndsWithStatusOne)
     # The data folder is a file. Without a display at all: status 1, not the -1 of a missing
-    # display, shows the folder is made before anything is shown.
+    # display, shows the folder is made before anything is shown; no box, which would have
+    # nowhere to go, holds the end up.
     install_game
     mkdir "$work/cwd"
     echo "not a folder" >"$work/data"
@@ -723,6 +898,16 @@ case $case_name in
     want="quillmoss: cannot create the save folder $work/data/quillmoss: Not a directory"
     [[ $(cat "$work/game.err") == "$want" ]] || fail "said '$(cat "$work/game.err")', not '$want'"
     [[ ! -s $work/game.out ]] || fail "wrote to stdout: $(cat "$work/game.out")"
+    [[ -z $(ls -A "$work/cwd") ]] || fail "the game wrote into its working folder: $(ls -A "$work/cwd")"
+    [[ $(cat "$work/data") == "not a folder" ]] || fail "the file in the way was changed"
+    # With a display, as started from the menu: the same, and said in a box until it is answered.
+    need_display
+    XDG_DATA_HOME=$work/data start shown "$work/cwd" "$installed"
+    wait_box "$pid" shown
+    expect_no_game_window "$pid"
+    dismiss_box enter "$pid" shown
+    ((status == 1)) || fail "ended with status $status with a display, not 1"
+    [[ $(cat "$work/shown.err") == "$want" ]] || fail "said '$(cat "$work/shown.err")', not '$want'"
     [[ -z $(ls -A "$work/cwd") ]] || fail "the game wrote into its working folder: $(ls -A "$work/cwd")"
     [[ $(cat "$work/data") == "not a folder" ]] || fail "the file in the way was changed"
     expect_untouched_install
@@ -739,7 +924,8 @@ case $case_name in
     wait_window "$ann" ann
     ann_window=$window
     XDG_DATA_HOME=$work/ann start again "$work/b" "$installed"
-    wait_exit "$pid" again
+    wait_box "$pid" again
+    dismiss_box enter "$pid" again
     ((status == 255)) || fail "a second copy for the same save folder ended with status $status, not 255"
     expect_one_line "$work/again.err"
     XDG_DATA_HOME=$work/bob start bob "$work/a" "$installed"
@@ -863,13 +1049,12 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on a quit request"
     # Presses and keys, through a weston with a pointer and a keyboard.
     start_weston
+    focus_weston
     wayland_probe
     expect_client_size 1600 1200
     expect_probe_picture
-    xdotool mousemove --window "$window" 201 241 click 1
+    weston_click 201 241
     wait_line "$work/probe.out" "click 1 100 120"
-    # weston takes keys once its window has the X keyboard focus.
-    xdotool windowfocus --sync "$window"
     press_escape_until_exit "$pid" probe
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;
@@ -898,16 +1083,16 @@ case $case_name in
     # Played through a weston with a pointer and a keyboard: a press turns the block of the
     # tile under it.
     start_weston
+    focus_weston
     wayland_game
     expect_client_size 1600 1200
     expect_game_pixels "$kContinueButton"
-    xdotool mousemove --window "$window" 400 600 click 1
+    weston_click 400 600
     board_at_rest "$work/before.rgb"
-    xdotool mousemove --window "$window" 419 419 click 1
+    weston_click 419 419
     board_at_rest "$work/after.rgb" "$work/before.rgb"
     expect_turned "$work/before.rgb" "$work/after.rgb"
     expect_no_opengl "$pid"
-    xdotool windowfocus --sync "$window"
     press_escape_until_exit "$pid" game
     ((status == 0)) || fail "the game ended with status $status on Escape"
     ;;

@@ -6,7 +6,11 @@
 //   x_state click WINDOW X Y  gives WINDOW the keyboard focus and, at once, presses and releases
 //                          the left button at its point (X, Y): what a desktop that focuses a
 //                          window on a click hands the window it was clicked
+//   x_state box TITLE      prints the shown dialog boxes named TITLE (_NET_WM_NAME, which
+//                          xdotool's search cannot read in a message box's UTF-8), one window
+//                          id a line; exits 1 when there is none
 // WINDOW is decimal, or hexadecimal with 0x. Exits 0 when done, 2 on bad arguments or no display.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/scrnsaver.h>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -94,11 +99,59 @@ int Click(Display* display, Window window, const char* x_text, const char* y_tex
   return 0;
 }
 
+// The window's property as bytes of this type, or "" when it has none.
+std::string Property(Display* display, Window window, const char* name, Atom type) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(display, name, False);
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual, &format, &count,
+                         &after, &data) != Success ||
+      data == nullptr) {
+    return "";
+  }
+  std::string bytes;
+  // Xlib hands 32-bit items over as longs.
+  const std::size_t item = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+  if (actual == type) bytes.assign(reinterpret_cast<char*>(data), count * item);
+  XFree(data);
+  return bytes;
+}
+
+int Boxes(Display* display, const char* title) {
+  const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 2;
+  int found = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    const std::string types = Property(display, children[i], "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    const bool isDialog =
+        types.size() >= sizeof(Atom) && std::memcmp(types.data(), &dialog, sizeof dialog) == 0;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    if (isDialog && Property(display, children[i], "_NET_WM_NAME", utf8) == title) {
+      std::printf("%lu\n", children[i]);
+      ++found;
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: x_state saver | focus WINDOW | cover WINDOW | click WINDOW X Y\n");
+    std::fprintf(stderr,
+                 "usage: x_state saver | focus WINDOW | cover WINDOW | click WINDOW X Y | box "
+                 "TITLE\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -110,6 +163,10 @@ int main(int argc, char** argv) {
   Window window = 0;
   if (std::strcmp(argv[1], "saver") == 0 && argc == 2) {
     result = Saver(display);
+  } else if (std::strcmp(argv[1], "box") == 0 && argc == 3) {
+    result = Boxes(display, argv[2]);
+    XCloseDisplay(display);
+    return result;
   } else if (std::strcmp(argv[1], "click") == 0) {
     if (argc == 5 && ParseWindow(display, argv[2], window)) {
       result = Click(display, window, argv[3], argv[4]);

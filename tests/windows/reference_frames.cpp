@@ -5,6 +5,7 @@
 //
 //   title.rgb            the title in the first half of a mosaic cycle (its bars still black)
 //   question.rgb         the same with the erase-save question open
+//   save-failure.rgb     the save failure's message, after a yes that cannot write the save
 //   play-C-R.rgb         the first stage (3x3, one scramble) scrambled around tile (C, R)
 //   cleared.rgb          the result screen after a clear
 #include <cstdint>
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 constexpr int kFirstStageSide = 3;
 constexpr int kContinueX = 100, kContinueY = 300;
 constexpr int kQuestionX = 600, kQuestionY = 300;
+constexpr int kYesX = 300, kYesY = 420;
 constexpr int kBoardOrigin = 30;
 constexpr int kMaxSeeds = 10000;
 
@@ -83,6 +85,11 @@ int main(int argc, char** argv) {
   ok &= WriteFrame(out / "title.rgb");
   run.Click(kQuestionX, kQuestionY);
   ok &= run.state.eraseConfirm && WriteFrame(out / "question.rgb");
+  // A folder where the new save would go: yes cannot write it.
+  fs::create_directory("save.txt.tmp");
+  run.Click(kYesX, kYesY);
+  ok &= run.state.screen == kSaveFailureScreen && WriteFrame(out / "save-failure.rgb");
+  fs::remove("save.txt.tmp");
 
   // The first stage scrambled around each of its nine tiles, found by trying seeds in turn;
   // one of them is also solved for the result screen.

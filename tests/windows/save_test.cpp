@@ -3,16 +3,17 @@
 // the player has is never replaced.
 #include <windows.h>
 
-#include <cstdlib>
+#include <string>
 
 #include "harness.h"
+#include "kit/headless.h"
 #include "puzzle/stages.h"
 
 namespace testgame {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using WindowsSaveDeathTest = GameTest;
+using WindowsSaveTest = GameTest;
 
 // A handle to save.txt that lets nobody else open it, as some backup and virus-scanning
 // programs hold files.
@@ -30,28 +31,27 @@ class HeldWithoutSharing {
   HANDLE handle_;
 };
 
-TEST_F(WindowsSaveDeathTest, ASaveAnotherProgramHoldsEndsStartUpWithStatusOne) {
+TEST_F(WindowsSaveTest, ASaveAnotherProgramHoldsEndsStartUpWithStatusOneAndTellsThePlayer) {
   WriteSaveBytes({4, 2});
   {
     HeldWithoutSharing held;
     ASSERT_TRUE(held.held());
-    EXPECT_EXIT(
-        {
-          StartUp(state_, mosaic_);
-          std::exit(5);
-        },
-        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(StartUp(state_, mosaic_), 1);
   }
+  const std::string told = "Quillmoss cannot read " + (folder_ / "save.txt").string() + ": ";
+  ASSERT_EQ(kit::headless::ToldPlayer().size(), 1u);
+  EXPECT_EQ(kit::headless::ToldPlayer()[0].substr(0, told.size()), told);
   EXPECT_EQ(SaveBytes(), (Bytes{4, 2}));
 }
 
-TEST_F(WindowsSaveDeathTest, AReadOnlySaveIsNeverReplaced) {
+TEST_F(WindowsSaveTest, AReadOnlySaveIsNeverReplaced) {
   WriteSaveBytes({3, 1});
   ASSERT_TRUE(SetFileAttributesW(L"save.txt", FILE_ATTRIBUTE_READONLY));
   GameState state;
   state.boardSize = 4;
   state.scrambles = 2;
-  EXPECT_EXIT(RecordProgress(state), testing::ExitedWithCode(1), "");
+  EXPECT_FALSE(RecordProgress(state));
+  EXPECT_EQ(state.screen, kSaveFailureScreen);
   EXPECT_FALSE(WriteSaveFile(4, 2));
   EXPECT_EQ(SaveBytes(), (Bytes{3, 1}));
   EXPECT_FALSE(std::filesystem::exists(kSaveFileDraft));

@@ -269,7 +269,142 @@ wait_line() {
   fail "no line '$line' in $file; it holds: $(tr '\r\n' ' |' <"$file")"
 }
 
+# ---- Telling the player ----------------------------------------------------------------------
+
+# The middle of a message box's OK button, as Wine lays the box out: centred, this far above the
+# bottom edge of the box (whose caption and frame Wine draws itself).
+readonly kBoxButtonAbove=26
+# How long a box or the game's message must stay before the player acts.
+readonly kStaySeconds=2
+
+# wait_box PID NAME: waits for the program's message box, a window of its own captioned
+# Quillmoss; sets `box`.
+wait_box() {
+  local pid=$1 name=$2 tries=$((kWaitSeconds * 10))
+  box=
+  while ((tries-- > 0)); do
+    box=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Quillmoss$' 2>/dev/null |
+      head -n 1)
+    [[ -n $box ]] && return
+    kill -0 "$pid" 2>/dev/null || fail "$name ended without a message box: $(cat "$work/$name.err")"
+    sleep 0.1
+  done
+  fail "$name showed no message box within ${kWaitSeconds}s"
+}
+
+# dismiss_box HOW PID NAME: the box is the program's one window, no larger than a box, and it
+# stays, the program waiting, until the player answers it: then Return (once the box has the
+# keyboard focus; HOW enter) or a click on its button (HOW click) takes it away, and the program
+# ends; sets `status`.
+dismiss_box() {
+  local how=$1 pid=$2 name=$3 WIDTH HEIGHT shown
+  eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(WIDTH|HEIGHT)=')"
+  ((WIDTH < kWidth && HEIGHT < kHeight)) || fail "the box is ${WIDTH}x${HEIGHT}: the game's window?"
+  sleep "$kStaySeconds"
+  shown=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Quillmoss$' 2>/dev/null)
+  [[ $shown == "$box" ]] || fail "the program shows '$shown', not its box $box alone"
+  kill -0 "$pid" 2>/dev/null || fail "$name ended while its message box showed"
+  if [[ $how == enter ]]; then
+    xdotool windowfocus --sync "$box" || fail "xdotool could not focus the message box"
+    xdotool key Return
+  else
+    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - kBoxButtonAbove)) click 1
+  fi
+  wait_exit "$pid" "$name"
+}
+
+# files_under FOLDER: every file and folder under FOLDER with its size and change time, but for
+# the lock the kit holds against a second copy while it runs (quillmoss.lock, gone with it) and
+# the folder itself, whose change time the lock's coming and going moves.
+files_under() {
+  (cd "$1" && find . -mindepth 1 ! -name quillmoss.lock -printf '%p %s %C@\n' | LC_ALL=C sort)
+}
+
+# expect_files FOLDER BEFORE: FOLDER holds what files_under said it did.
+expect_files() {
+  local now
+  now=$(files_under "$1")
+  [[ $now == "$2" ]] || fail "the game changed its folder: $(diff <(echo "$2") <(echo "$now") | grep '^[<>]')"
+}
+
+# expect_program PID NAME: PID is the Windows program NAME itself (the commands in between exec
+# it), whose main thread's wakeups can be counted.
+expect_program() {
+  grep -q "$2" "/proc/$1/cmdline" 2>/dev/null ||
+    fail "process $1 is not $2: $(tr '\0' ' ' <"/proc/$1/cmdline")"
+}
+
 case $case_name in
+  GameWithAnUnreadableSaveTellsThePlayerInABoxAndEndsWithOne)
+    # A folder where save.txt should be: the game cannot read it, and must not replace it. Its
+    # window never shows; the box says why until Return or a click on its button.
+    for how in enter click; do
+      unpack_game "$work/$how"
+      game=$work/$how/Quillmoss
+      mkdir "$game/save.txt"
+      before=$(files_under "$game")
+      start "game-$how" "$game" "$game/quillmoss.exe"
+      wait_box "$pid" "game-$how"
+      dismiss_box "$how" "$pid" "game-$how"
+      ((status == 1)) || fail "the game ended with status $status after $how, not 1"
+      said=$(tr -d '\r' <"$work/game-$how.err")
+      [[ $said == "quillmoss: cannot read "*'\save.txt: '* && $said != *$'\n'* ]] ||
+        fail "said '$said', not one line that it cannot read save.txt"
+      expect_files "$game" "$before"
+    done
+    ;;
+
+  GameWhoseSaveCannotBeWrittenShowsItsMessageUntilThePlayerEndsIt)
+    # Yes to the erase question while a folder stands where the new save would be written: the
+    # Linux build's frame of the game's message stays alone in the window, at rest, while other
+    # buttons are pressed, until a left click, Escape or closing the window ends the run with
+    # status 1; nothing is written.
+    render_reference_frames
+    for ending in click escape close; do
+      unpack_game "$work/$ending"
+      game=$work/$ending/Quillmoss
+      printf '\x04\x02' >"$game/save.txt"
+      mkdir "$game/save.txt.tmp"
+      name=game-$ending
+      start "$name" "$game" "$game/quillmoss.exe"
+      wait_window "$pid" "$name"
+      expect_program "$pid" quillmoss
+      client_press 600 300 1
+      expect_pixels "272 417 ffffff" # the question's yes box
+      client_press 300 420 1
+      wait_for_frame save-failure "$work/linux/save-failure.rgb"
+      before=$(files_under "$game")
+      client_press 400 300 3
+      client_press 20 20 2
+      wait_wakeups "$pid" "showing the message" 0 1
+      still=$(wakeups "$pid" "$kStaySeconds")
+      ((still <= 2)) || fail "the game woke $still times in ${kStaySeconds} s showing its message"
+      kill -0 "$pid" 2>/dev/null || fail "the game ended while its message showed"
+      screenshot "$work/stayed.rgb"
+      cmp -s "$work/stayed.rgb" "$work/linux/save-failure.rgb" ||
+        fail "the message did not stay ($work/stayed.rgb)"
+      case $ending in
+        click)
+          client_press 400 300 1
+          wait_exit "$pid" "$name"
+          ;;
+        escape) press_escape_until_exit "$pid" "$name" ;;
+        close)
+          # Alt+F4 closes the window as the system menu's Close does.
+          xdotool mousemove --window "$window" $((left + 10)) $((top + 10))
+          xdotool key alt+F4
+          wait_exit "$pid" "$name"
+          ;;
+      esac
+      ((status == 1)) || fail "the game ended with status $status on $ending, not 1"
+      said=$(tr -d '\r' <"$work/$name.err")
+      [[ $said == "quillmoss: cannot write "*'\save.txt' ]] ||
+        fail "said '$said', not one line that it cannot write save.txt"
+      expect_files "$game" "$before"
+      expect_save "$game/save.txt" 0402
+    done
+    ;;
+
   GameShowsTheLinuxFramesPlaysAndEndsOnEscape)
     "$reference_frames" "$img_dir" "$work/linux" >"$work/reference.log" 2>&1 ||
       fail "the Linux build could not render the reference frames: $(cat "$work/reference.log")"
@@ -378,7 +513,10 @@ case $case_name in
     first=$pid
     wait_window "$first" first
     start second "$work" "$probe"
-    wait_exit "$pid" second
+    # It says so in a box, started from the Start menu as from a command prompt (where a second
+    # start seemed to do nothing at all); a click on its button ends it.
+    wait_box "$pid" second
+    dismiss_box click "$pid" second
     ((status == 255)) || fail "the second copy ended with status $status, not 255 (-1)"
     lines=$(tr -d '\r' <"$work/second.err" | grep -c .)
     ((lines == 1)) || fail "expected one line of reason from the second copy: $(cat "$work/second.err")"

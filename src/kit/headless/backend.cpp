@@ -1,5 +1,9 @@
-// The headless backend: no window; Escape and quitting are scripted and a flip only counts.
+// The headless backend: no window; Escape and quitting are scripted, a flip only counts and
+// what the player is told is only kept.
 #include "backend.h"
+
+#include <string>
+#include <vector>
 
 #include "headless.h"
 
@@ -11,6 +15,7 @@ struct Headless {
   bool escape = false;
   bool quit = false;
   long frames = 0;
+  std::vector<std::string> told;
 };
 
 Headless& State() {
@@ -29,6 +34,7 @@ int Open(int, int, int) {
     return -1;
   }
   state.frames = 0;
+  state.told.clear();
   return 0;
 }
 
@@ -55,6 +61,9 @@ int Run(const Game& game) {
   }
   return game.finish(game.data);
 }
+void TellPlayer(const char* reason) {
+  State().told.emplace_back(reason);
+}
 
 }  // namespace backend
 
@@ -71,6 +80,9 @@ void FailNextStart() {
 }
 long Frames() {
   return State().frames;
+}
+const std::vector<std::string>& ToldPlayer() {
+  return State().told;
 }
 
 }  // namespace headless

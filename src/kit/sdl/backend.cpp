@@ -94,18 +94,19 @@ Backend& State() {
   return state;
 }
 
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 // Left alone, SDL tries every video driver it has, and some print to stderr as they fail (the
 // Wayland client library without XDG_RUNTIME_DIR): only the window systems the session names
 // are tried, unless SDL_VIDEODRIVER chooses. False when the session names none.
 bool ChooseVideoDrivers() {
   if (std::getenv("SDL_VIDEODRIVER") != nullptr) return true;
-  const auto named = [](const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-  };
   std::string drivers;
-  if (named("DISPLAY")) drivers = "x11";
-  if (named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (Named("DISPLAY")) drivers = "x11";
+  if (Named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
   if (drivers.empty()) return false;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   return true;
@@ -720,6 +721,13 @@ void Present(const Canvas& canvas, const Rect* changed, int count) {
   }
   // A frame the same as the one on show is not sent at all.
   Send(canvas);
+}
+
+// SDL's box is a window of its own on X11, or the desktop's dialog tool (zenity, kdialog) on
+// Wayland; without a display it would only fail.
+void TellPlayer(const char* reason) {
+  if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, reason, nullptr);
 }
 
 int Run(const Game& game) {

@@ -465,4 +465,10 @@ int Run(const Game& game) {
   return game.finish(game.data);
 }
 
+// Without an owner the box would open behind the window last active: it asks for the front.
+void TellPlayer(const char* reason) {
+  MessageBoxW(nullptr, win32::Widen(reason).c_str(), kCaption,
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
 }  // namespace kit::backend
