@@ -31,6 +31,8 @@
 #include "kit/png_io.h"
 #include "main/shell.h"
 #include "peer.h"
+#include "puzzle/board.h"
+#include "puzzle/play.h"
 #include "scenes.h"
 
 namespace {
@@ -219,6 +221,53 @@ void Frame(benchmark::State& bench, Peer* peer, Staged* staged) {
   TakeTurns(bench, turns);
 }
 
+// A whole flip as play runs it, by turns with a fill: the 60 frames of the block around the
+// left tile of the middle row turning on the 3×3 board of the first stage (where process.sh
+// clicks), after the board at rest. Unlike frame/play_5x5_flip, which draws one frame again and
+// again, every frame narrows the tiles to a width of its own, as in play. `ours` draws the 60
+// frames in a row; `cold` one frame at a time, each after kSweepBytes of other memory were
+// written, as when the game sleeps between two frames and the machine's other work takes the
+// caches meanwhile.
+constexpr std::size_t kSweepBytes = 16 << 20;
+
+void WholeFlip(benchmark::State& bench, GameState* started) {
+  constexpr int kStageSize = 3, kStageScrambles = 5, kHitCol = 0, kHitRow = 1;
+  kit::Canvas floor = kit::MakeCanvas(kScreenWidth, kScreenHeight);
+  GameState rest = *started;
+  MosaicState mosaic;
+  rest.screen = kPlayScreen;
+  rest.boardSize = kStageSize;
+  rest.scrambles = kStageScrambles;
+  NewPuzzle(rest, kStageSize, kStageScrambles);
+  GameState flip;
+  const auto startFlip = [&] {
+    flip = rest;
+    DrawOurs(flip, mosaic);
+    flip.moves = 1;
+    flip.hitCol = kHitCol;
+    flip.hitRow = kHitRow;
+    FlipBlock(flip, kHitCol, kHitRow);
+    flip.flipping = true;
+  };
+  std::vector<std::uint8_t> sweep(kSweepBytes);
+  std::uint8_t sweeps = 0;
+  std::vector<Turn> turns = {
+      {"fill", [&] { kit::FillCanvas(floor, 0); }, {}},
+      {"ours",
+       [&] {
+         for (int frame = 0; frame < kFlipFrames; ++frame) DrawOurs(flip, mosaic);
+       },
+       startFlip},
+      {"cold", [&] { DrawOurs(flip, mosaic); },
+       [&] {
+         if (!flip.flipping) startFlip();
+         std::memset(sweep.data(), ++sweeps, sweep.size());
+         benchmark::ClobberMemory();
+       }},
+  };
+  TakeTurns(bench, turns);
+}
+
 // By turns: libpng decoding the image set, the game's whole start-up (kit start, save file,
 // image set, mosaic) and reading the font. kit::End and freeing the font, neither of which the
 // game does before it quits, stay out of the time. The kit is left started with the same image
@@ -374,6 +423,9 @@ void PrintTables(const Collector& collector, const std::vector<Staged>& staged) 
     PrintSpread(std::string(SceneName(s.scene)) + ": the fill timed by turns",
                 figures(frame + ".fill"));
   }
+  PrintSpread("a whole flip (60 frames), 3x3", figures("flip/3x3.ours"));
+  PrintSpread("a frame of a flip, 3x3, caches swept", figures("flip/3x3.cold"));
+  PrintSpread("a whole flip: the fill timed by turns", figures("flip/3x3.fill"));
   PrintSpread("start-up", figures("startup.startup"));
   PrintSpread("start-up: decoding the image set", figures("startup.decode"));
   PrintSpread("start-up: the font", figures("startup.font"));
@@ -387,6 +439,15 @@ void PrintTables(const Collector& collector, const std::vector<Staged>& staged) 
     PrintRatio(std::string(SceneName(s.scene)) + " (" + goal.moment + ") / fill",
                Paired(figures(frame + ".ours"), figures(frame + ".fill")), goal.text, goal.bound,
                true);
+  }
+  {
+    std::vector<double> perFrame;
+    for (double ratio : Paired(figures("flip/3x3.ours"), figures("flip/3x3.fill"))) {
+      perFrame.push_back(ratio / kFlipFrames);
+    }
+    PrintRatio("a whole flip, 3x3, a frame of it / fill", perFrame, "", 0, true);
+    PrintRatio("a frame of a flip, caches swept / fill",
+               Paired(figures("flip/3x3.cold"), figures("flip/3x3.fill")), "", 0, true);
   }
   std::printf("  The same frame again:\n");
   for (const Staged& s : staged) {
@@ -545,6 +606,7 @@ int main(int argc, char** argv) {
     const std::string name = std::string("frame/") + SceneName(s.scene);
     benchmark::RegisterBenchmark(name.c_str(), Frame, &peer, &s)->Unit(unit);
   }
+  benchmark::RegisterBenchmark("flip/3x3", WholeFlip, &started)->Unit(unit);
   benchmark::RegisterBenchmark("startup", StartUpGame)->Unit(unit);
 
   // Every benchmark once per round, round after round.

@@ -3,6 +3,12 @@
 # display: CPU share at rest and while playing, time to the first picture, peak memory.
 #
 #   bench/process.sh [SECONDS] [RUNS]
+#   QUILLMOSS_GAME_BEFORE=build-of-before/quillmoss bench/process.sh [SECONDS] [RUNS]
+#
+# With QUILLMOSS_GAME_BEFORE, every part the game plays is played by that second build too, in
+# the same runs, the two taking turns (the one measured first changing from run to run), and the
+# figures are printed side by side with the ratio of the two run by run. QUILLMOSS_PARTS limits
+# the parts measured (for example "quillmoss flip lightsoff"; all of them unless told).
 #
 # Installs the peers first (sgt-puzzles' Flip and GNOME's Lights Off) when they are missing.
 # Starts its own Xvfb and then, RUNS times (default 3), runs each of the three programs in turn
@@ -26,6 +32,8 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 game=$(realpath "${QUILLMOSS_GAME:-$repo/build/release/quillmoss}")
+before=
+[[ -n ${QUILLMOSS_GAME_BEFORE:-} ]] && before=$(realpath "$QUILLMOSS_GAME_BEFORE")
 probe=$repo/build/bench/bench/first_picture
 seconds=${1:-10}
 runs=${2:-3}
@@ -37,7 +45,7 @@ source .ci/packages.sh
 need_packages xvfb xdotool x11-xserver-utils dbus-daemon weston sgt-puzzles lightsoff
 readonly flip=/usr/games/sgt-flip lightsoff=/usr/games/lightsoff
 
-for program in "$game" "$probe"; do
+for program in "$game" "$probe" ${before:+"$before"}; do
   if [[ ! -x $program ]]; then
     echo "process.sh: $program is missing; build the release and bench presets first" >&2
     exit 1
@@ -147,22 +155,24 @@ click_every_second() {
 
 # one_run NAME RUN: starts NAME's program, measures it, ends it; appends "NAME RUN figures..."
 # to $work/figures (first picture ms, title and Xvfb %, rest and Xvfb %, flips and Xvfb %, MB).
+# A NAME ending in "-before" is the part of the NAME before it played by the build before.
 one_run() {
   local name=$1 run=$2 folder=$work/$1-$2 title pattern first pid started title_share='- -'
   mkdir "$folder"
-  local factor=1 launch=()
+  local factor=1 launch=() part=${1%-before} the_game=$game
+  [[ $name == *-before ]] && the_game=$before
   DISPLAY=$single_display xvfb_pid=$single_xvfb
-  case $name in
-    quillmoss) title=Quillmoss pattern='^Quillmoss$' program=$game ;;
+  case $part in
+    quillmoss) title=Quillmoss pattern='^Quillmoss$' program=$the_game ;;
     quillmoss2x)
-      title=Quillmoss pattern='^Quillmoss$' program=$game factor=2
+      title=Quillmoss pattern='^Quillmoss$' program=$the_game factor=2
       DISPLAY=$double_display xvfb_pid=$double_xvfb
       ;;
     wayland | wayland2x)
       # Watched and clicked through weston's window, which the game fills.
-      title=weston-$name pattern="^weston-$name\$" program=$game
+      title=weston-$name pattern="^weston-$name\$" program=$the_game
       launch=(env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY="$name")
-      if [[ $name == wayland2x ]]; then
+      if [[ $part == wayland2x ]]; then
         factor=2 DISPLAY=$wayland2x_display
       else
         DISPLAY=$wayland_display
@@ -173,7 +183,9 @@ one_run() {
     flip) title=Flip pattern='^Flip$' program=$flip ;;
     lightsoff) title=Puzzle pattern='^Puzzle' program=$lightsoff ;;  # titled by its puzzle
   esac
-  [[ $program == "$game" ]] && ln -s "$repo/img" "$folder/img"
+  local is_game=0
+  [[ $part == quillmoss* || $part == wayland* ]] && is_game=1
+  ((is_game)) && ln -s "$repo/img" "$folder/img"
   # The shell writes its own id and then becomes the program, so that is the program's id.
   started=$(cd "$folder" && "$probe" "$title" dbus-run-session -- \
     sh -c 'echo $$ >pid; exec "$@" >out 2>err' sh "${launch[@]}" "$program" \
@@ -186,7 +198,7 @@ one_run() {
   pid=$(<"$folder/pid")
   window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
   sleep 1  # the start-up's own work is not what is measured
-  if [[ $program == "$game" ]]; then
+  if ((is_game)); then
     during='' title_share=$(share "$pid")
     # Continue is the left half of the title; the saved stage opens on the play screen.
     xdotool mousemove --window "$window" $((200 * factor)) $((410 * factor)) click 1
@@ -213,7 +225,7 @@ one_run() {
     sleep 0.1
   done
   group=
-  if [[ $name == wayland* ]]; then
+  if [[ $part == wayland* ]]; then
     kill "$weston_pid" 2>/dev/null || true
     wait "$weston_pid" 2>/dev/null || true
   fi
@@ -222,64 +234,110 @@ one_run() {
     "flips $flips (program % and display server % of one core); peak $hwm MB" >&2
 }
 
-readonly kNames=(quillmoss quillmoss2x wayland wayland2x flip lightsoff)
+readonly kGameParts=(quillmoss quillmoss2x wayland wayland2x)
+# shellcheck disable=SC2206
+parts=(${QUILLMOSS_PARTS:-quillmoss quillmoss2x wayland wayland2x flip lightsoff})
+has_part() {
+  local part
+  for part in "${parts[@]}"; do [[ $part == "$1" ]] && return 0; done
+  return 1
+}
 for ((run = 1; run <= runs; ++run)); do
-  for name in "${kNames[@]}"; do one_run "$name" "$run"; done
+  for name in "${parts[@]}"; do
+    if [[ -n $before && " ${kGameParts[*]} " == *" $name "* ]]; then
+      # Turn about: in odd runs the build before goes first, in even runs after it.
+      if ((run % 2)); then
+        one_run "$name-before" "$run"
+        one_run "$name" "$run"
+      else
+        one_run "$name" "$run"
+        one_run "$name-before" "$run"
+      fi
+    else
+      one_run "$name" "$run"
+    fi
+  done
 done
 
+# median_of: "min median max" of the numbers on stdin, one a line ("- - -" when there are none).
+median_of() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { printf "%8s %8s %8s", "-", "-", "-"; exit }
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%8.3f %8.3f %8.3f", v[1], m, v[NR] }'
+}
 # spread NAME COLUMN: "min median max" of that column of NAME's rows.
 spread() {
-  awk -v n="$1" -v c="$2" '$1 == n && $c != "-" { print $c }' "$work/figures" | sort -g |
-    awk '{ v[NR] = $1 } END {
-      if (NR == 0) { printf "%8s %8s %8s", "-", "-", "-"; exit }
-      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      printf "%8.3f %8.3f %8.3f", v[1], m, v[NR] }'
+  awk -v n="$1" -v c="$2" '$1 == n && $c != "-" { print $c }' "$work/figures" | median_of
 }
-# The game's first-picture time over Flip's, run by run.
-start_ratios() {
-  awk '$1 == "quillmoss" { q[$2] = $3 } $1 == "flip" { f[$2] = $3 }
-       END { for (r in q) if (r in f && f[r] > 0) print q[r] / f[r] }' "$work/figures" | sort -g |
-    awk '{ v[NR] = $1 } END {
-      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      printf "%8.3f %8.3f %8.3f", v[1], m, v[NR] }'
+# ratios COLUMN NAME BASE [BASE_COLUMN]: NAME's figure over BASE's, run by run, as "min median
+# max" (a run where BASE's figure is 0 is left out).
+ratios() {
+  awk -v c="$1" -v n="$2" -v b="$3" -v bc="${4:-$1}" \
+    '$1 == b && $bc != "-" { base[$2] = $bc } $1 == n && $c != "-" { top[$2] = $c }
+       END { for (r in top) if (r in base && base[r] > 0) print top[r] / base[r] }' \
+    "$work/figures" | median_of
 }
 
 echo
 echo "$runs runs of ${seconds} s per part, interleaved, on Xvfb $single_display (1024x768);" \
   "quillmoss2x on $double_display (1920x1440, Xft.dpi 192); wayland and wayland2x the game" \
   "on weston (800x600 at output scale 1 and 2)"
-printf "%-44s %8s %8s %8s\n" "" min median max
-for name in "${kNames[@]}"; do
+if [[ -n $before ]]; then
+  echo "the game: $game; the game before (-before): $before"
+  printf "%-38s %26s   %26s   %26s\n" "" "min / median / max" "before: min / median / max" \
+    "ours / before, run by run"
+else
+  printf "%-38s %8s %8s %8s\n" "" min median max
+fi
+# row NAME LABEL COLUMN [BASE_COLUMN]: one figure, beside the build before's when there is one.
+row() {
+  if [[ -n $before ]] && grep -q "^$1-before " "$work/figures"; then
+    printf "  %-36s %s   %s   %s\n" "$2" "$(spread "$1" "$3")" "$(spread "$1-before" "$3")" \
+      "$(ratios "$3" "$1" "$1-before")"
+  else
+    printf "  %-36s %s\n" "$2" "$(spread "$1" "$3")"
+  fi
+}
+for name in "${parts[@]}"; do
   server=Xvfb
   [[ $name == wayland* ]] && server=weston
   game_row=0
   [[ $name == quillmoss* || $name == wayland* ]] && game_row=1
   echo "$name"
-  printf "  %-42s %s\n" "start to first picture, ms" "$(spread "$name" 3)"
-  ((game_row)) && printf "  %-42s %s\n" "title, % of one core" "$(spread "$name" 4)"
-  printf "  %-42s %s\n" "at rest, % of one core" "$(spread "$name" 6)"
-  printf "  %-42s %s\n" "a click every second, % of one core" "$(spread "$name" 8)"
-  printf "  %-42s %s\n" "peak resident memory, MB" "$(spread "$name" 10)"
-  ((game_row)) && printf "  %-42s %s\n" "  $server while on the title, %" "$(spread "$name" 5)"
-  printf "  %-42s %s\n" "  $server while at rest, %" "$(spread "$name" 7)"
-  printf "  %-42s %s\n" "  $server during the clicks, %" "$(spread "$name" 9)"
+  row "$name" "start to first picture, ms" 3
+  ((game_row)) && row "$name" "title, % of one core" 4
+  row "$name" "at rest, % of one core" 6
+  row "$name" "a click every second, % of one core" 8
+  row "$name" "peak resident memory, MB" 10
+  ((game_row)) && row "$name" "  $server while on the title, %" 5
+  row "$name" "  $server while at rest, %" 7
+  row "$name" "  $server during the clicks, %" 9
 done
-printf "%-44s %s\n" "first picture, quillmoss / flip, per run" "$(start_ratios)"
-# The game as NAME over the game as BASE (quillmoss unless given), run by run, for the column
-# given: scale_ratios COLUMN NAME [BASE].
-scale_ratios() {
-  awk -v c="$1" -v n="$2" -v b="${3:-quillmoss}" \
-    '$1 == b { one[$2] = $c } $1 == n { two[$2] = $c }
-       END { for (r in one) if (r in two && one[r] > 0) print two[r] / one[r] }' "$work/figures" |
-    sort -g | awk '{ v[NR] = $1 } END {
-      if (NR == 0) { printf "%8s %8s %8s", "-", "-", "-"; exit }
-      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      printf "%8.3f %8.3f %8.3f", v[1], m, v[NR] }'
+# figure LABEL COLUMN NAME BASE: NAME's figure over BASE's, run by run; and the build before's
+# beside it when there is one.
+figure() {
+  if [[ -n $before ]] && grep -q "^$3-before " "$work/figures"; then
+    local base_before=$4-before
+    grep -q "^$base_before " "$work/figures" || base_before=$4
+    printf "%-40s %s   %s\n" "$1" "$(ratios "$2" "$3" "$4")" "$(ratios "$2" "$3-before" "$base_before")"
+  else
+    printf "%-40s %s\n" "$1" "$(ratios "$2" "$3" "$4")"
+  fi
 }
-printf "%-44s %s\n" "title, 2x / 1x, per run" "$(scale_ratios 4 quillmoss2x)"
-printf "%-44s %s\n" "a click every second, 2x / 1x, per run" "$(scale_ratios 8 quillmoss2x)"
-printf "%-44s %s\n" "first picture, 2x / 1x, per run" "$(scale_ratios 3 quillmoss2x)"
-printf "%-44s %s\n" "title, wayland / X, per run" "$(scale_ratios 4 wayland)"
-printf "%-44s %s\n" "a click every second, wayland / X, per run" "$(scale_ratios 8 wayland)"
-printf "%-44s %s\n" "title, wayland2x / X 2x, per run" "$(scale_ratios 4 wayland2x quillmoss2x)"
-printf "%-44s %s\n" "a click every second, wayland2x / X 2x" "$(scale_ratios 8 wayland2x quillmoss2x)"
+echo "ratios, run by run, min / median / max (and the build before's)"
+figure "title, 2x / 1x" 4 quillmoss2x quillmoss
+figure "a click every second, 2x / 1x" 8 quillmoss2x quillmoss
+figure "first picture, 2x / 1x" 3 quillmoss2x quillmoss
+figure "title, wayland / X" 4 wayland quillmoss
+figure "a click every second, wayland / X" 8 wayland quillmoss
+figure "title, wayland2x / X 2x" 4 wayland2x quillmoss2x
+figure "a click every second, wayland2x / X 2x" 8 wayland2x quillmoss2x
+# Against the peers: the game's figure over each peer's, run by run.
+for peer in flip lightsoff; do
+  if ! has_part "$peer" || ! has_part quillmoss; then continue; fi
+  figure "a click every second, quillmoss / $peer" 8 quillmoss "$peer"
+  figure "at rest, quillmoss / $peer" 6 quillmoss "$peer"
+  figure "first picture, quillmoss / $peer" 3 quillmoss "$peer"
+  figure "peak memory, quillmoss / $peer" 10 quillmoss "$peer"
+done

@@ -304,6 +304,17 @@ TEST_F(SdlEvents, PressesWhileStandingStillAreKeptForLater) {
   EXPECT_EQ(game.takenIn, std::vector<int>{2}) << "taken by the frame after the wait";
 }
 
+// The loop's look at the window system just before a frame stands for that frame's own pump,
+// and for that one alone: a pump after the loop has ended takes what arrived since.
+TEST_F(SdlEvents, APumpAfterTheLoopTakesWhatArrivedSince) {
+  PumpingGame game;
+  ASSERT_EQ(RunPumpingGame(game), 0);
+  ASSERT_EQ(game.ran, 2);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 10, 20);
+  ASSERT_EQ(kit::PumpMessages(), 0);
+  EXPECT_EQ(Presses(), (std::vector<Press>{{1, 10, 20}}));
+}
+
 SDL_Event Motion(int x, int y) {
   SDL_Event event{};
   event.type = SDL_MOUSEMOTION;

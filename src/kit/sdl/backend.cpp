@@ -27,6 +27,7 @@
 #include "pace.h"
 #include "scale.h"
 #include "wayland_present.h"
+#include "x11_present.h"
 
 namespace kit::backend {
 namespace {
@@ -50,9 +51,10 @@ enum class Focus { kUnknown, kGained, kLost };
 
 struct Backend {
   SDL_Window* window = nullptr;
-  // On X the frames go straight into the window's own pixels (SDL_GetWindowSurface), on Wayland
-  // into shared-memory buffers of the kit's own (wayland_present), only the changed regions
-  // enlarged and sent; elsewhere (and only there) through a software renderer and its texture.
+  // On X the frames go into a shared-memory image of the kit's own (x11_present) or, where the
+  // server offers none, the window's own pixels (SDL_GetWindowSurface); on Wayland into
+  // shared-memory buffers of the kit's own (wayland_present); only the changed regions enlarged
+  // and sent. Elsewhere (and only there) through a software renderer and its texture.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_Cursor* cursor = nullptr;
@@ -71,6 +73,9 @@ struct Backend {
   int signals = -1;
   sigset_t signalsBefore{};
   Pace pace;
+  // The loop took the window system's events just before the frame began (standing still in the
+  // background or not): the frame's own pump then has nothing new to take.
+  bool justTaken = false;
   // Something the game acts on arrived while it waited: a press, a key, a quit, a change of the
   // window. (The pointer's moves, the releases and other keys do not count.)
   bool woken = false;
@@ -338,7 +343,7 @@ void Send(const Canvas& canvas) {
   if (state.renderer == nullptr) {
     SDL_Surface* surface = nullptr;
     int width = 0, height = 0;
-    if (wayland::Begun()) {
+    if (wayland::Begun() || x11::Begun()) {
       SDL_GetWindowSizeInPixels(state.window, &width, &height);
       FollowPixelSize(width, height);
     } else {
@@ -348,7 +353,7 @@ void Send(const Canvas& canvas) {
       height = surface->h;
     }
     if (state.stale) state.rects.assign(1, whole);
-    if (state.rects.empty() && surface != nullptr) return;
+    if (state.rects.empty() && !wayland::Begun()) return;
     const int factor = std::max(1, std::min(width / canvas.width, height / canvas.height));
     // A window made smaller than the game shows its top left part.
     const SDL_Rect seen{0, 0, std::min(canvas.width, width / factor),
@@ -357,9 +362,17 @@ void Send(const Canvas& canvas) {
     for (const SDL_Rect r : state.rects) {
       if (SDL_IntersectRect(&r, &seen, &state.rects[sent])) ++sent;
     }
-    if (surface == nullptr) {
+    if (wayland::Begun()) {
       // Even a frame the same as the one before lets a frame that waited for a buffer go out.
       wayland::Show(canvas, state.rects.data(), static_cast<int>(sent), width, height, factor);
+    } else if (x11::Begun()) {
+      if (!x11::Show(canvas, state.rects.data(), static_cast<int>(sent), width, height, factor)) {
+        // No image of the window's size could be made: the window's own pixels from now on.
+        x11::End();
+        state.stale = true;
+        Send(canvas);
+        return;
+      }
     } else {
       for (std::size_t i = 0; i < sent; ++i) {
         state.rects[i] = EnlargeInto(surface, canvas, state.rects[i], factor);
@@ -395,6 +408,19 @@ void* XDisplayOf(SDL_Window* window) {
   (void)window;
 #endif
   return nullptr;
+}
+
+// On X the kit presents through a shared-memory image of its own where the server offers one.
+void PresentOnX(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    x11::Begin(info.info.x11.display, info.info.x11.window);
+  }
+#else
+  (void)window;
+#endif
 }
 
 // On Wayland SDL 2.26 gives a window no pixels of its own, so the kit presents through
@@ -531,6 +557,8 @@ void WaitAtRest() {
 void WaitForTheNextFrame() {
   Backend& state = State();
   const std::int64_t begins = NextFrameBegins(state.pace, Now());
+  // A frame already late does not sleep, and so looks for a quit signal here.
+  if (begins <= Now()) TakeSignals();
   for (std::int64_t left = begins - Now(); left > 0 && !state.quit; left = begins - Now()) {
     const timespec time{static_cast<time_t>(left / 1000000000),
                         static_cast<long>(left % 1000000000)};
@@ -548,6 +576,7 @@ void WaitForTheNextFrame() {
 void StandStillInTheBackground() {
   Backend& state = State();
   TakeEvents();
+  state.justTaken = true;
   if (Active() || state.quit) return;
   int millis = kFocusSettleMillis;
   while (!Active() && !state.quit) {
@@ -619,8 +648,11 @@ int Open(int width, int height, int framesPerSecond) {
   if (state.xDisplay == nullptr) {
     state.waylandFd = WaylandFdOf(state.window);
     PresentOnWayland(state.window);
+  } else {
+    PresentOnX(state.window);
   }
-  if (!wayland::Begun() && (state.xDisplay == nullptr || WindowPixels() == nullptr)) {
+  if (!wayland::Begun() && !x11::Begun() &&
+      (state.xDisplay == nullptr || WindowPixels() == nullptr)) {
     state.renderer = SDL_CreateRenderer(state.window, -1, 0);
     if (state.renderer == nullptr) return Fail(SDL_GetError());
     state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
@@ -638,6 +670,7 @@ int Open(int width, int height, int framesPerSecond) {
 void Close() {
   Backend& state = State();
   wayland::End();
+  x11::End();
   if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
   if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
   if (state.window != nullptr) SDL_DestroyWindow(state.window);
@@ -652,9 +685,17 @@ void Close() {
 }
 
 int Pump() {
-  TakeEvents();
-  TakeSignals();
-  return State().quit ? 1 : 0;
+  Backend& state = State();
+  // Between frames the loop's last look at the window system was the one just before this
+  // pump, and every wait looks for quit signals: SDL's pump, a few reads of the X connection, and
+  // the signals' read are done once a frame, not twice.
+  if (state.justTaken) {
+    state.justTaken = false;
+  } else {
+    TakeEvents();
+    TakeSignals();
+  }
+  return state.quit ? 1 : 0;
 }
 
 bool EscapeHeld() {

@@ -14,7 +14,7 @@
 #include "folder_lock.h"
 #include "system.h"
 
-// A stored file is the localStorage item "quillmoss/<name>", its bytes one character each
+// A stored file is the localStorage item kItemPrefix + its name, its bytes one character each
 // (U+0000 to U+00FF): localStorage keeps strings, and each item is written whole or not at all.
 // A character past U+00FF is no byte this game wrote; the file reads as ending before it.
 //
@@ -25,9 +25,9 @@
 // The bytes read (up to `capacity`), -1 when there is no such item, -2 when the storage cannot
 // be read (the browser's words in `reason`).
 EM_JS(int, quillmoss_storage_read,
-      (const char* name, unsigned char* buffer, int capacity, char* reason, int reasonSize), {
+      (const char* key, unsigned char* buffer, int capacity, char* reason, int reasonSize), {
         try {
-          var value = window.localStorage.getItem("quillmoss/" + UTF8ToString(name));
+          var value = window.localStorage.getItem(UTF8ToString(key));
           if (value == null) return -1;
           var count = 0;
           while (count < capacity && count < value.length) {
@@ -51,11 +51,11 @@ EM_JS(int, quillmoss_storage_read,
 
 // 1 once the item holds exactly these bytes, 0 (the old item as it was) when the browser
 // refuses.
-EM_JS(int, quillmoss_storage_write, (const char* name, const unsigned char* bytes, int size), {
+EM_JS(int, quillmoss_storage_write, (const char* key, const unsigned char* bytes, int size), {
   var value = "";
   for (var i = 0; i < size; i++) value += String.fromCharCode(HEAPU8[bytes + i]);
   try {
-    window.localStorage.setItem("quillmoss/" + UTF8ToString(name), value);
+    window.localStorage.setItem(UTF8ToString(key), value);
     return 1;
   } catch (error) {
     Module["storageRefusal"] = {
@@ -86,14 +86,18 @@ namespace kit {
 namespace {
 
 constexpr int kReasonBytes = 256;
+// What a stored file's item name begins with: the game's items apart from anything else the
+// site's origin keeps.
+constexpr const char* kItemPrefix = "quillmoss/";
 
 // The working folder's files are the stored ones: a name with no folder in it ("save.txt",
-// "./save.txt"); every other path names the packaged data. "" when `path` is packaged data.
-std::string StoredName(const char* path) {
+// "./save.txt"); every other path names the packaged data. The item that keeps the file, or ""
+// when `path` is packaged data.
+std::string StoredItem(const char* path) {
   std::string name = path;
   while (name.compare(0, 2, "./") == 0) name.erase(0, 2);
   if (name.empty() || name.find('/') != std::string::npos) return {};
-  return name;
+  return kItemPrefix + name;
 }
 
 FileReadResult ReadPackaged(const char* path, unsigned char* buffer, std::size_t capacity) {
@@ -131,11 +135,11 @@ FileReadResult ReadPackaged(const char* path, unsigned char* buffer, std::size_t
 
 FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
                                      std::size_t capacity) {
-  const std::string name = StoredName(path);
-  if (name.empty()) return ReadPackaged(path, buffer, capacity);
+  const std::string item = StoredItem(path);
+  if (item.empty()) return ReadPackaged(path, buffer, capacity);
   FileReadResult result;
   char reason[kReasonBytes] = {};
-  const int got = quillmoss_storage_read(name.c_str(), buffer, static_cast<int>(capacity), reason,
+  const int got = quillmoss_storage_read(item.c_str(), buffer, static_cast<int>(capacity), reason,
                                          kReasonBytes);
   if (got == -1) {
     result.status = FileRead::kMissing;
@@ -154,10 +158,10 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
 // beside the old one to write first, and a step that fails fails it all.
 bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
                  ReplaceStep failAt) {
-  const std::string name = StoredName(path);
+  const std::string item = StoredItem(path);
   // The packaged data is the program's own and stays as it came.
-  if (name.empty() || failAt != ReplaceStep::kNone) return false;
-  return quillmoss_storage_write(name.c_str(), bytes, static_cast<int>(size)) == 1;
+  if (item.empty() || failAt != ReplaceStep::kNone) return false;
+  return quillmoss_storage_write(item.c_str(), bytes, static_cast<int>(size)) == 1;
 }
 
 FolderLock LockWorkingFolder(std::string& reason) {
