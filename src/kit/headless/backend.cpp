@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "blocking_loop.h"
 #include "headless.h"
 
 namespace kit {
@@ -55,11 +56,8 @@ void Present(const Canvas&, const Rect*, int) {
 // Nothing arrives from outside while it runs: the frames follow one another at once, at rest or
 // not, until the game quits (a test asks for that before it runs the game).
 int Run(const Game& game) {
-  const int status = game.start(game.data);
-  if (status != 0) return status;
-  while (game.frame(game.data) != FrameEnd::kQuit) {
-  }
-  return game.finish(game.data);
+  const auto noWait = [] {};
+  return RunBlocking(game, {noWait, noWait, noWait});
 }
 void TellPlayer(const char* reason) {
   State().told.emplace_back(reason);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "blocking_loop.h"
 #include "click_log.h"
 #include "folder_lock.h"
 #include "kit.h"
@@ -731,19 +732,7 @@ void TellPlayer(const char* reason) {
 }
 
 int Run(const Game& game) {
-  const int status = game.start(game.data);
-  if (status != 0) return status;
-  for (;;) {
-    const FrameEnd end = game.frame(game.data);
-    if (end == FrameEnd::kQuit) break;
-    if (end == FrameEnd::kAtRest) {
-      WaitAtRest();
-    } else {
-      WaitForTheNextFrame();
-    }
-    StandStillInTheBackground();
-  }
-  return game.finish(game.data);
+  return RunBlocking(game, {WaitAtRest, WaitForTheNextFrame, StandStillInTheBackground});
 }
 
 }  // namespace kit::backend

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "blocking_loop.h"
 #include "folder_lock.h"
 #include "kit.h"
 #include "pace.h"
@@ -450,19 +451,7 @@ void Present(const Canvas& canvas, const Rect*, int count) {
 }
 
 int Run(const Game& game) {
-  const int status = game.start(game.data);
-  if (status != 0) return status;
-  for (;;) {
-    const FrameEnd end = game.frame(game.data);
-    if (end == FrameEnd::kQuit) break;
-    if (end == FrameEnd::kAtRest) {
-      WaitAtRest();
-    } else {
-      WaitForTheNextFrame();
-    }
-    StandStillInTheBackground();
-  }
-  return game.finish(game.data);
+  return RunBlocking(game, {WaitAtRest, WaitForTheNextFrame, StandStillInTheBackground});
 }
 
 // Without an owner the box would open behind the window last active: it asks for the front.
