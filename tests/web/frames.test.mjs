@@ -2,19 +2,12 @@
 // with its mosaic dark and lit, the erase-save question (complemented colours, Japanese text),
 // and the first stage solved by clicks, its board held at rest.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launch, need, openGame, reference, replay, serve} from './harness.mjs';
+import {openGame, reference, replay, withSiteAndBrowser} from './harness.mjs';
 
 let browser, site;
-before(async () => {
-  site = await serve(need('QUILLMOSS_TEST_SITE'));
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+withSiteAndBrowser((opened) => ({browser, site} = opened));
 
 const SEED = 7;
 

@@ -6,6 +6,7 @@ import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node
 import http from 'node:http';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
+import {after, before} from 'node:test';
 import {chromium} from 'playwright-core';
 
 export const WIDTH = 800;
@@ -22,7 +23,7 @@ export function need(name) {
   return value;
 }
 
-const TYPES = {
+export const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.mjs': 'text/javascript; charset=utf-8',
@@ -73,18 +74,40 @@ export function chromiumPath() {
   return found;
 }
 
-// Headless Chromium on a profile of its own; fails with the reason when it cannot start.
-export async function launch() {
+// The flags every test's Chromium starts with: headless, and nothing of the browser's own going
+// to the network (this machine's is closed); no sandbox only as root, where it cannot start.
+export function chromiumArgs() {
   const args = [
-    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return args;
+}
+
+// Headless Chromium on a profile of its own; fails with the reason when it cannot start.
+export async function launch() {
   try {
-    return await chromium.launch({executablePath: chromiumPath(), headless: true, args});
+    return await chromium.launch(
+        {executablePath: chromiumPath(), headless: true, args: chromiumArgs()});
   } catch (error) {
     throw new Error(`Chromium cannot start: ${error.message}`);
   }
+}
+
+// Before a file's tests, the tests' site served and a browser started, handed to `take` as
+// {browser, site}; both let go after the file's tests.
+export function withSiteAndBrowser(take) {
+  let opened = {};
+  before(async () => {
+    const site = await serve(need('QUILLMOSS_TEST_SITE'));
+    opened = {site, browser: await launch()};
+    take(opened);
+  });
+  after(async () => {
+    await opened.browser?.close();
+    await opened.site?.close();
+  });
 }
 
 // Runs in the page before its scripts: performance.now and requestAnimationFrame answer to the

@@ -3,19 +3,12 @@
 // Enter and Space (with Shift, and held) play as the Linux build's keys do, and Escape ends the
 // game.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launch, need, openGame, reference, replay, runTo, serve, settle} from './harness.mjs';
+import {openGame, reference, replay, runTo, settle, withSiteAndBrowser} from './harness.mjs';
 
 let browser, site;
-before(async () => {
-  site = await serve(need('QUILLMOSS_TEST_SITE'));
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+withSiteAndBrowser((opened) => ({browser, site} = opened));
 
 const SEED = 11;
 

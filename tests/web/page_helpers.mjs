@@ -9,7 +9,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { chromiumPath } from './harness.mjs';
+import { chromiumArgs, chromiumPath, TYPES } from './harness.mjs';
 
 export const kSourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const kSiteDir = process.env.QUILLMOSS_SITE || path.join(kSourceDir, 'build/web/site');
@@ -19,16 +19,6 @@ export const kGameHeight = 600;
 // Long enough for a loaded machine to start Chromium and the program; never a measure of speed.
 const kPatience = 30000;
 
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.mjs': 'text/javascript',
-  '.css': 'text/css',
-  '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json',
-  '.json': 'application/json',
-  '.png': 'image/png',
-};
 
 // Serves `site` on 127.0.0.1 at a free port; stop() closes it and every connection, so that
 // the browser then finds no network at all.
@@ -47,7 +37,7 @@ export async function serveSite(site = kSiteDir) {
         return;
       }
       response.writeHead(200, {
-        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
       });
       response.end(bytes);
@@ -87,21 +77,11 @@ export function profileBlockingSiteData() {
 // Chromium (the harness's: Debian's, never a download) on `profile`, kept between launches as a
 // player's is; a browser that cannot start fails the test with its reason.
 export async function launch(profile = newProfile(), options = {}) {
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   try {
     return await chromium.launchPersistentContext(profile, {
       executablePath: chromiumPath(),
       headless: true,
-      args,
+      args: chromiumArgs(),
       viewport: { width: 1280, height: 720 },
       ...options,
     });

@@ -3,19 +3,12 @@
 // input comes; a hidden page stands still and shows its frame again when it comes back; frames
 // that change nothing copy nothing to the canvas.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {difference, launch, need, openGame, PERIOD_MS, press, reference, replay, runTo, serve, settle, shot,} from './harness.mjs';
+import {difference, openGame, PERIOD_MS, press, reference, runTo, settle, shot, withSiteAndBrowser} from './harness.mjs';
 
 let browser, site;
-before(async () => {
-  site = await serve(need('QUILLMOSS_TEST_SITE'));
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+withSiteAndBrowser((opened) => ({browser, site} = opened));
 
 const SEED = 5;
 
