@@ -258,11 +258,12 @@ describe('storage the browser refuses', () => {
         }
         return items;
       });
-      await setup.close();
-      // A page's writes reach the browser's own store a little later: the storage is full
-      // once a page opened afterwards holds every item and cannot take the save's two bytes.
-      for (let full = false, tries = 0; !full; ++tries) {
-        assert.ok(tries < 100, 'the storage never came to be full');
+      // A page's writes reach the browser's own store a little later (the page that made them
+      // stays open until they have): the storage is full once a page opened afterwards holds
+      // every item and cannot take the save's two bytes.
+      const deadline = Date.now() + 30000;
+      for (let full = false; !full;) {
+        assert.ok(Date.now() < deadline, 'the storage never came to be full');
         const check = await web.pageOfOrigin(context, site.url);
         full = await check.evaluate(
           ([key, items]) => {
@@ -279,6 +280,7 @@ describe('storage the browser refuses', () => {
         );
         await check.close();
       }
+      await setup.close();
 
       const page = await web.openGame(context, site.url);
       assert.deepEqual(await web.pageMessage(page), {
