@@ -30,11 +30,17 @@ async function playsFromTheTitle(page) {
 
 describe('offline and installable', () => {
   test('after the first visit the game reloads and plays with no network', async () => {
-    const site = await web.serveSite();
+    // As a static host answers: kept by the browser for ten minutes.
+    const site = await web.serveSite(web.kSiteDir, { cacheFor: 600 });
     const context = await web.launch();
     try {
       const page = await web.openGame(context, site.url);
       await keptForOffline(page);
+      // What the worker keeps it takes from the browser's cache, not from the network again
+      // (the page itself a browser keeps apart from what the page loads).
+      for (const file of ['/quillmoss.js', '/quillmoss.wasm', '/quillmoss.data', '/page.js']) {
+        assert.equal(site.sent.get(file), 1, `${file} was sent ${site.sent.get(file)} times`);
+      }
       await site.stop();
       await assert.rejects(fetch(site.url), 'the site is still served');
 
@@ -92,7 +98,9 @@ describe('offline and installable', () => {
   test('a new build replaces the kept one whole, and plays offline in its turn', async () => {
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoss-web-site-'));
     fs.cpSync(web.kSiteDir, copy, { recursive: true });
-    const site = await web.serveSite(copy);
+    // Kept by the browser for ten minutes, so that the browser still holds the old build's
+    // files when the next build is served.
+    const site = await web.serveSite(copy, { cacheFor: 600 });
     const context = await web.launch();
     try {
       const page = await web.openGame(context, site.url);

@@ -2,6 +2,7 @@
 // offline play), headless Chromium on a profile of the test's own, the page's state, the game's
 // pixels and presses in game pixels, and the game's own images decoded for comparison.
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -21,10 +22,13 @@ const kPatience = 30000;
 
 
 // Serves `site` on 127.0.0.1 at a free port; stop() closes it and every connection, so that
-// the browser then finds no network at all.
-export async function serveSite(site = kSiteDir) {
+// the browser then finds no network at all. Every answer must be asked again unless `cacheFor`
+// gives the seconds a browser may keep it without asking, as a static host allows (with an
+// entity tag, answered by "not modified"). `sent` counts the files sent whole, by path.
+export async function serveSite(site = kSiteDir, { cacheFor = 0 } = {}) {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: build the web preset`);
   const sockets = new Set();
+  const sent = new Map();
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     let file = path.join(site, decodeURIComponent(url.pathname));
@@ -36,10 +40,19 @@ export async function serveSite(site = kSiteDir) {
         response.end('<!doctype html><title>Not found</title><p>Not found</p>');
         return;
       }
-      response.writeHead(200, {
+      const headers = {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',
-      });
+        'Cache-Control': cacheFor > 0 ? `max-age=${cacheFor}` : 'no-cache',
+      };
+      if (cacheFor > 0) {
+        headers.ETag = `"${crypto.createHash('sha256').update(bytes).digest('hex')}"`;
+        if (request.headers['if-none-match'] === headers.ETag) {
+          response.writeHead(304, headers).end();
+          return;
+        }
+      }
+      sent.set(url.pathname, (sent.get(url.pathname) || 0) + 1);
+      response.writeHead(200, headers);
       response.end(bytes);
     });
   });
@@ -50,6 +63,7 @@ export async function serveSite(site = kSiteDir) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    sent,
     async stop() {
       const closed = new Promise((resolve) => server.close(resolve));
       for (const socket of sockets) socket.destroy();
