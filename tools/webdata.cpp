@@ -5,8 +5,8 @@
 //
 // TABLE_OUT is C++ defining kSingleByte[256] (what each byte alone decodes to) and
 // kDoubleByte[128][256] (what a byte from 0x80 up followed by another decodes to as one
-// character; 0 where the two do not make one). GLYPHS_OUT holds the font's lines, unchanged, of
-// every code point those give.
+// character; 0 where the two do not make one). GLYPHS_OUT holds the font's glyphs of every code
+// point those give, in the packed form the kit's font reader knows (font.h).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cp932.h"
+#include "font.h"
 
 namespace {
 
@@ -29,6 +30,37 @@ long CodePointOf(const std::string& line) {
   } catch (...) {
     return -1;
   }
+}
+
+// The pixels of a .hex line, as the packed form keeps them (font.h): the rows' left bytes, then
+// for a full-width glyph their right bytes. Empty when the line holds no glyph.
+std::string PackedPixels(const std::string& line) {
+  const std::string digits = line.substr(line.find(':') + 1);
+  const std::size_t perRow = digits.size() / kit::kGlyphHeight / 2;
+  if (digits.size() != perRow * 2 * kit::kGlyphHeight || (perRow != 1 && perRow != 2)) return {};
+  std::string pixels(perRow * kit::kGlyphHeight, '\0');
+  try {
+    for (int row = 0; row < kit::kGlyphHeight; ++row) {
+      for (std::size_t half = 0; half < perRow; ++half) {
+        const std::size_t digit = (row * perRow + half) * 2;
+        std::size_t used = 0;
+        const int byte = std::stoi(digits.substr(digit, 2), &used, 16);
+        if (used != 2) return {};
+        pixels[half * kit::kGlyphHeight + row] = static_cast<char>(byte);
+      }
+    }
+  } catch (...) {
+    return {};
+  }
+  return pixels;
+}
+
+void PutGap(std::string& out, std::uint32_t gap) {
+  while (gap >= 0x80) {
+    out.push_back(static_cast<char>(0x80 | (gap & 0x7F)));
+    gap >>= 7;
+  }
+  out.push_back(static_cast<char>(gap));
 }
 
 }  // namespace
@@ -91,23 +123,39 @@ int main(int argc, char** argv) {
   }
 
   std::ifstream font(argv[1]);
-  std::ofstream glyphs(argv[3], std::ios::trunc);
   if (!font) {
     std::fprintf(stderr, "webdata: cannot read %s\n", argv[1]);
     return 1;
   }
-  long kept = 0;
+  // The font's glyphs by code point: of two lines for one, the later counts, as for the reader.
+  std::vector<std::string> pixels(reachable.size());
   for (std::string line; std::getline(font, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     const long codepoint = CodePointOf(line);
     if (codepoint < 0 || codepoint >= static_cast<long>(reachable.size()) ||
         !reachable[codepoint]) {
       continue;
     }
-    glyphs << line << '\n';
+    std::string packed = PackedPixels(line);
+    if (!packed.empty()) pixels[codepoint] = std::move(packed);
+  }
+  std::string headings, bodies;
+  std::uint32_t kept = 0;
+  long previous = -1;
+  for (std::size_t codepoint = 0; codepoint < pixels.size(); ++codepoint) {
+    if (pixels[codepoint].empty()) continue;
+    PutGap(headings, static_cast<std::uint32_t>(static_cast<long>(codepoint) - previous - 1));
+    headings.push_back(static_cast<char>(pixels[codepoint].size() / kit::kGlyphHeight * 8));
+    bodies += pixels[codepoint];
+    previous = static_cast<long>(codepoint);
     ++kept;
   }
+  std::ofstream glyphs(argv[3], std::ios::binary | std::ios::trunc);
+  glyphs << kit::kPackedFontMagic;
+  for (int shift = 0; shift < 32; shift += 8) glyphs.put(static_cast<char>(kept >> shift));
+  glyphs << headings << bodies;
   if (!glyphs.flush() || kept == 0) {
-    std::fprintf(stderr, "webdata: cannot write %s (%ld glyphs)\n", argv[3], kept);
+    std::fprintf(stderr, "webdata: cannot write %s (%u glyphs)\n", argv[3], kept);
     return 1;
   }
   return 0;

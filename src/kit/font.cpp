@@ -1,4 +1,5 @@
-// Parsing of unifont .hex files into the glyph table the text drawing looks characters up in.
+// Parsing of unifont .hex files (and of the web build's packed cut) into the glyph table the text
+// drawing looks characters up in.
 #include "font.h"
 
 #include <algorithm>
@@ -36,6 +37,62 @@ constexpr std::array<signed char, 256> kHexDigits = [] {
 
 int HexDigit(char c) {
   return kHexDigits[static_cast<unsigned char>(c)];
+}
+
+// The glyphs of a packed file (see kPackedFontMagic), in code-point order; false for a file cut
+// short, a width other than 8 or 16, a code point past Unicode's, or bytes left over.
+bool ParsePacked(std::string_view bytes, const std::vector<bool>* wanted,
+                 std::vector<CodedGlyph>& glyphs) {
+  std::size_t at = kPackedFontMagic.size();
+  if (bytes.size() < at + 4) return false;
+  std::uint32_t count = 0;
+  for (int i = 3; i >= 0; --i) count = count << 8 | static_cast<unsigned char>(bytes[at + i]);
+  at += 4;
+  // Each glyph takes at least 2 bytes of heading and 16 of pixels.
+  if (count > (bytes.size() - at) / 18) return false;
+
+  struct Heading {
+    std::uint32_t codepoint;
+    int width;
+  };
+  std::vector<Heading> headings(count);
+  std::int64_t previous = -1;
+  for (Heading& heading : headings) {
+    std::uint64_t gap = 0;
+    for (int shift = 0;; shift += 7) {
+      if (at == bytes.size() || shift > 21) return false;
+      const unsigned byte = static_cast<unsigned char>(bytes[at++]);
+      gap |= std::uint64_t(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) break;
+    }
+    const std::int64_t codepoint = previous + 1 + std::int64_t(gap);
+    if (codepoint > 0x10FFFF || at == bytes.size()) return false;
+    const int width = static_cast<unsigned char>(bytes[at++]);
+    if (width != 8 && width != 16) return false;
+    heading = {static_cast<std::uint32_t>(codepoint), width};
+    previous = codepoint;
+  }
+
+  glyphs.reserve(count);
+  for (const Heading& heading : headings) {
+    const std::size_t size = std::size_t(heading.width / 8) * kGlyphHeight;
+    if (bytes.size() - at < size) return false;
+    const auto* pixels = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    at += size;
+    if (wanted != nullptr &&
+        (heading.codepoint >= wanted->size() || !(*wanted)[heading.codepoint])) {
+      continue;
+    }
+    CodedGlyph entry{heading.codepoint, Glyph{heading.width, {}}};
+    for (int row = 0; row < kGlyphHeight; ++row) {
+      entry.glyph.rows[row] =
+          heading.width == 8
+              ? pixels[row]
+              : static_cast<std::uint16_t>(pixels[row] << 8 | pixels[kGlyphHeight + row]);
+    }
+    glyphs.push_back(entry);
+  }
+  return at == bytes.size();
 }
 
 }  // namespace
@@ -97,8 +154,19 @@ bool LoadFont(const char* path, Font& font, const std::vector<bool>* wanted) {
     loaded.glyphs.push_back({codepoint, glyph});
   };
   std::size_t size = 0;
+  bool firstPiece = true;
+  bool packed = false;
+  std::string packedBytes;  // a packed file, gathered whole
   try {
     const auto takePiece = [&](const char* bytes, std::size_t count) {
+      if (firstPiece) {
+        firstPiece = false;
+        packed = std::string_view(bytes, count).starts_with(kPackedFontMagic);
+      }
+      if (packed) {
+        packedBytes.append(bytes, count);
+        return;
+      }
       // Room for the whole file's lines, or for every code point wanted.
       if (loaded.glyphs.capacity() == 0) {
         std::size_t room = size / kShortestLine + 1;
@@ -128,7 +196,11 @@ bool LoadFont(const char* path, Font& font, const std::vector<bool>* wanted) {
       }
     };
     if (!system::ReadFileInPieces(path, kMaxFontBytes, size, takePiece)) return false;
-    if (!cut.empty() && !cutTooLong) takeLine(cut);
+    if (packed) {
+      if (!ParsePacked(packedBytes, wanted, loaded.glyphs)) return false;
+    } else if (!cut.empty() && !cutTooLong) {
+      takeLine(cut);
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }

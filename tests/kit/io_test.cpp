@@ -608,6 +608,59 @@ INSTANTIATE_TEST_SUITE_P(
                     FontFailCase{"NoGoodLine", true, "hello\nworld\n0041:00\n"}),
     [](const testing::TestParamInfo<FontFailCase>& info) { return std::string(info.param.name); });
 
+// The packed form the web build carries, written out byte by byte: "A" (U+0041, 8 wide) and
+// 練 (U+7DF4, 16 wide). Its gap after "A" is 0x7DF4 - 0x41 - 1 = 32178 = 0x32 + 0x7B * 128 +
+// 1 * 16384, so B2 FB 01.
+std::string PackedFont(const std::string& countBytes, const std::string& renHeading) {
+  std::string bytes = std::string(kit::kPackedFontMagic) + countBytes;
+  bytes += std::string{'\x41', '\x08'} + renHeading;
+  for (const std::uint16_t row : kRowsOfA) bytes.push_back(static_cast<char>(row));
+  for (const std::uint16_t row : kRowsOfRen) bytes.push_back(static_cast<char>(row >> 8));
+  for (const std::uint16_t row : kRowsOfRen) bytes.push_back(static_cast<char>(row & 0xFF));
+  return bytes;
+}
+const std::string kTwoGlyphs = std::string("\x02\0\0\0", 4);
+const std::string kRenHeading = "\xB2\xFB\x01\x10";
+
+TEST(FontLoad, ReadsThePackedFormWithItsWidthsAndRows) {
+  TempDir dir;
+  const std::string path = dir.File("glyphs");
+  WriteBytes(path, PackedFont(kTwoGlyphs, kRenHeading));
+  kit::Font font;
+  ASSERT_TRUE(kit::LoadFont(path.c_str(), font));
+  ASSERT_EQ(font.glyphs.size(), 2u);
+  const kit::Glyph* a = kit::FindGlyph(font, 0x41);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->width, 8);
+  EXPECT_EQ(std::vector<std::uint16_t>(a->rows, a->rows + 16), kRowsOfA);
+  const kit::Glyph* ren = kit::FindGlyph(font, 0x7DF4);
+  ASSERT_NE(ren, nullptr);
+  EXPECT_EQ(ren->width, 16);
+  EXPECT_EQ(std::vector<std::uint16_t>(ren->rows, ren->rows + 16), kRowsOfRen);
+
+  std::vector<bool> onlyRen(0x10000, false);
+  onlyRen[0x7DF4] = true;
+  kit::Font some;
+  ASSERT_TRUE(kit::LoadFont(path.c_str(), some, &onlyRen));
+  ASSERT_EQ(some.glyphs.size(), 1u);
+  EXPECT_EQ(some.glyphs[0].codepoint, 0x7DF4u);
+  EXPECT_EQ(some.glyphs[0].glyph.rows[2], 0x21FF);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packed, FontFailTest,
+    testing::Values(FontFailCase{"CutShort", true,
+                                 PackedFont(kTwoGlyphs, kRenHeading).substr(0, 8 + 4 + 6 + 47)},
+                    FontFailCase{"ByteLeftOver", true, PackedFont(kTwoGlyphs, kRenHeading) + std::string(1, '\0')},
+                    FontFailCase{"OneGlyphMoreThanItHolds", true,
+                                 PackedFont(std::string("\x03\0\0\0", 4), kRenHeading)},
+                    FontFailCase{"WidthTwelve", true, PackedFont(kTwoGlyphs, "\xB2\xFB\x01\x0C")},
+                    // A gap of 0x7F * 16384 + 0x7F * 128 + 0x7F after U+0041: past U+10FFFF.
+                    FontFailCase{"PastUnicode", true, PackedFont(kTwoGlyphs, "\xFF\xFF\x7F\x10")},
+                    FontFailCase{"GapNeverEnds", true, PackedFont(kTwoGlyphs, "\xFF\xFF\xFF\xFF")},
+                    FontFailCase{"MagicOnly", true, std::string(kit::kPackedFontMagic)}),
+    [](const testing::TestParamInfo<FontFailCase>& info) { return std::string(info.param.name); });
+
 // ---- Code page 932 --------------------------------------------------------------------------
 
 TEST(Cp932, PathWithKanjiBecomesUtf8) {

@@ -4,7 +4,7 @@ add_executable(webdata ${PROJECT_SOURCE_DIR}/tools/webdata.cpp
                        ${PROJECT_SOURCE_DIR}/src/kit/sdl/cp932_iconv.cpp)
 target_compile_options(webdata PRIVATE ${KIT_QUOTE_INCLUDE})
 set(native_cp932_table ${CMAKE_CURRENT_BINARY_DIR}/web/cp932_table.inc)
-set(native_glyphs ${CMAKE_CURRENT_BINARY_DIR}/web/glyphs.hex)
+set(native_glyphs ${CMAKE_CURRENT_BINARY_DIR}/web/glyphs)
 add_custom_command(OUTPUT ${native_cp932_table} ${native_glyphs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/web
   COMMAND $<TARGET_FILE:webdata> /usr/share/unifont/unifont_jp.hex ${native_cp932_table}

@@ -8,7 +8,7 @@ set(QUILLMOSS_WEB_LINK_OPTIONS
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB -sTOTAL_STACK=256KB
   -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,locateFile,print,printErr,preRun,postRun,noInitialRun,onAbort,arguments,quit]
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/img@/img"
-  "SHELL:--preload-file ${web_glyphs}@/usr/share/unifont/unifont_jp.hex"
+  "SHELL:--preload-file ${web_glyphs}@/font/glyphs"
   CACHE INTERNAL "")
 file(GLOB web_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/img/*.png)
 

@@ -105,10 +105,9 @@ bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
   return ok;
 }
 
-// The glyphs a code page 932 text can reach, cut from unifont when the site is built, are
-// packaged where the desktop finds the whole font.
+// The glyphs a code page 932 text can reach, cut from unifont and packed when the site is built.
 std::string DefaultFontFile() {
-  return "/usr/share/unifont/unifont_jp.hex";
+  return "/font/glyphs";
 }
 
 }  // namespace kit::system
