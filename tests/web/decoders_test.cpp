@@ -6,6 +6,10 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -255,6 +259,38 @@ TEST(WebPng, EveryFormatDecodesToLibpngsBytes) {
       }
     }
   }
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The site carries the game's images compressed again (zopflipng): each, as the web build
+// decodes it, has the pixels the Linux build decodes from the image itself. The web build's tests
+// run this with QUILLMOSS_SITE_IMAGES naming that folder.
+TEST(WebPng, TheSitesImagesHoldTheGamesPixels) {
+  const char* site = std::getenv("QUILLMOSS_SITE_IMAGES");
+  if (site == nullptr) GTEST_SKIP() << "QUILLMOSS_SITE_IMAGES is not set (the web build sets it)";
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(QUILLMOSS_IMAGES)) {
+    if (entry.path().extension() != ".png") continue;
+    const std::string game = ReadWhole(entry.path());
+    const std::string carried = ReadWhole(std::filesystem::path(site) / entry.path().filename());
+    ASSERT_FALSE(carried.empty()) << entry.path().filename() << " is not in " << site;
+    kit::Image linux, web;
+    ASSERT_TRUE(
+        kit::DecodePng(reinterpret_cast<const unsigned char*>(game.data()), game.size(), linux));
+    ASSERT_TRUE(kit::web::DecodePngStb(reinterpret_cast<const unsigned char*>(carried.data()),
+                                       carried.size(), web))
+        << entry.path().filename();
+    EXPECT_EQ(web.width, linux.width) << entry.path().filename();
+    EXPECT_EQ(web.height, linux.height) << entry.path().filename();
+    EXPECT_TRUE(web.argb == linux.argb) << entry.path().filename() << " has other pixels";
+    EXPECT_EQ(web.anyTranslucent, linux.anyTranslucent) << entry.path().filename();
+    ++compared;
+  }
+  EXPECT_EQ(compared, 17);
 }
 
 TEST(WebPng, EverySixteenBitValueScalesAsLibpngDoes) {

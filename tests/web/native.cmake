@@ -20,7 +20,8 @@ add_executable(web_decoder_tests ${CMAKE_CURRENT_LIST_DIR}/decoders_test.cpp
 target_include_directories(web_decoder_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/web)
 target_compile_options(web_decoder_tests PRIVATE ${KIT_QUOTE_INCLUDE})
 target_compile_definitions(web_decoder_tests PRIVATE
-  QUILLMOSS_WEB_GLYPHS="${native_glyphs}" QUILLMOSS_UNIFONT="/usr/share/unifont/unifont_jp.hex")
+  QUILLMOSS_WEB_GLYPHS="${native_glyphs}" QUILLMOSS_UNIFONT="/usr/share/unifont/unifont_jp.hex"
+  QUILLMOSS_IMAGES="${PROJECT_SOURCE_DIR}/img")
 target_include_directories(web_decoder_tests SYSTEM PRIVATE /usr/include/stb)
 target_link_libraries(web_decoder_tests PRIVATE kit_headless ZLIB::ZLIB GTest::gtest_main)
 add_suite(web_decoder_tests)

@@ -7,17 +7,33 @@ set(QUILLMOSS_WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=Quillmoss -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB -sTOTAL_STACK=256KB
   -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,locateFile,print,printErr,preRun,postRun,noInitialRun,onAbort,arguments,quit]
-  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/img@/img"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/img@/img"
   "SHELL:--preload-file ${web_glyphs}@/font/glyphs"
   CACHE INTERNAL "")
-file(GLOB web_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/img/*.png)
+
+# The images travel compressed again by zopflipng: the same pixels in about a third fewer bytes
+# (the frames the browser tests compare show any that differ).
+find_program(QUILLMOSS_ZOPFLIPNG zopflipng REQUIRED)
+file(GLOB source_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/img/*.png)
+set(web_images)
+foreach(image IN LISTS source_images)
+  get_filename_component(name ${image} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/img/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/img
+    COMMAND sh -c "\"$0\" -y \"$1\" \"$2\" >/dev/null" ${QUILLMOSS_ZOPFLIPNG} ${image}
+            ${CMAKE_BINARY_DIR}/img/${name}
+    DEPENDS ${image}
+    VERBATIM)
+  list(APPEND web_images ${CMAKE_BINARY_DIR}/img/${name})
+endforeach()
+add_custom_target(web_images DEPENDS ${web_images})
 
 function(web_program target folder)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME quillmoss SUFFIX .js
                         RUNTIME_OUTPUT_DIRECTORY ${folder})
   target_link_options(${target} PRIVATE ${QUILLMOSS_WEB_LINK_OPTIONS})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_images} ${web_glyphs})
-  add_dependencies(${target} web_data)
+  add_dependencies(${target} web_data web_images)
 endfunction()
 web_program(quillmoss ${QUILLMOSS_SITE_DIR})
 
