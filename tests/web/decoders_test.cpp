@@ -261,6 +261,51 @@ TEST(WebPng, EveryFormatDecodesToLibpngsBytes) {
   }
 }
 
+// Rows long enough, and runs long enough, that the inflater takes literals and matches many at a
+// time (matches a pixel back and a row back, longer than their distance): every byte of the
+// image data changed, the chunk checksummed again, gives libpng's answer, and the whole file its
+// pixels.
+TEST(WebPng, DamagedDataInLongRowsGivesLibpngsAnswer) {
+  constexpr std::uint32_t kWidth = 160, kHeight = 12;
+  std::mt19937 random(31);
+  std::string raw;
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    raw.push_back(static_cast<char>(y % 5));  // every filter
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      // Runs of one pixel, a few colours, and a noisy stretch now and then.
+      const unsigned v = (x / 23 + y / 3) % 4 == 0 ? random() : (x / 17 + y) % 3 * 0x40;
+      for (int c = 0; c < 4; ++c) raw.push_back(static_cast<char>(v >> (8 * c)));
+    }
+  }
+  for (const int level : {1, 9}) {
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), level);
+    packed.resize(size);
+    const std::string head = kSignature + Chunk("IHDR", IhdrData(kWidth, kHeight, 8, 6, 0));
+    const std::string file = head + Chunk("IDAT", packed) + Chunk("IEND", "");
+    EXPECT_TRUE(SameDecoding(file, true)) << "level " << level;
+    int differ = 0;
+    for (std::size_t at = 0; at < packed.size(); ++at) {
+      for (const int change : {0x01, 0x08, 0x80}) {
+        std::string changed = packed;
+        changed[at] = static_cast<char>(changed[at] ^ change);
+        const std::string damaged = head + Chunk("IDAT", changed) + Chunk("IEND", "");
+        const auto* bytes = reinterpret_cast<const unsigned char*>(damaged.data());
+        kit::Image linux, web;
+        const bool linuxOk = kit::DecodePng(bytes, damaged.size(), linux);
+        const bool webOk = kit::web::DecodePngStb(bytes, damaged.size(), web);
+        if ((linuxOk != webOk || (linuxOk && linux.argb != web.argb)) && ++differ <= 3) {
+          ADD_FAILURE() << "level " << level << ", byte " << at << " of " << packed.size() << " ^ "
+                        << change << ": libpng " << linuxOk << ", web " << webOk;
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0) << "level " << level;
+  }
+}
+
 std::string ReadWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

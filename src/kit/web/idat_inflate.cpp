@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace kit::web {
 namespace {
@@ -32,6 +33,11 @@ constexpr int kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
 
 // Codes up to this long are looked up at once; longer ones bit by bit.
 constexpr int kTableBits = 9;
+// The most bits a literal or a match takes in the fast loop (a length code and its extra bits, a
+// distance code and its extra bits, each code from the table: 9 + 5 + 9 + 13), and the most bytes
+// a match writes.
+constexpr std::size_t kFastStepBits = 36;
+constexpr std::size_t kLongestMatch = 258;
 // A table entry: the symbol in the low bits and the code's length above; kLonger where the code
 // is longer than the table, kNone where no code starts with these bits.
 constexpr std::uint16_t kLonger = 0;
@@ -102,19 +108,24 @@ class Inflater {
 
   // More of the input handed over.
   void Feed(std::size_t bytes) { limit_ += bytes; }
+  // The bytes inflated so far (the output's first ones).
+  std::size_t Size() const { return size_; }
   // Whether every byte handed over has been taken in (zlib's avail_in is 0).
   bool Drained() const { return stalled_ || (position_ + 7) / 8 >= limit_; }
 
   // One call of inflate with room for `room` bytes; `produced` says how many came.
   Stop Call(std::size_t room, std::size_t& produced) {
-    callStart_ = out_.size();
+    callStart_ = size_;
+    // Room for the call's bytes, written in place; what is past the bytes that came is cut at
+    // the end (Size).
+    if (out_.size() < size_ + room) out_.resize(size_ + room);
     room_ = room;
     stalled_ = false;
     Stop stop = Run();
-    produced = out_.size() - callStart_;
+    produced = size_ - callStart_;
     if (stop == Stop::kNeedInput) stalled_ = true;
     // zlib's window keeps the last 2^bits bytes once a call is over.
-    windowHave_ = out_.size() < windowSize_ ? out_.size() : windowSize_;
+    windowHave_ = size_ < windowSize_ ? size_ : windowSize_;
     return stop;
   }
 
@@ -186,13 +197,64 @@ class Inflater {
     return -2;  // an incomplete code's unused pattern, or any bit of a code with none
   }
 
-  bool Room() const { return out_.size() - callStart_ < room_; }
-  void Put(unsigned char byte) { out_.push_back(byte); }
+  bool Room() const { return size_ - callStart_ < room_; }
+
+  // Literals and matches in a row while the input holds every bit of the next one, the output
+  // has room for the longest match, and each code is in its table: every step as the modes
+  // below take it, without stopping between them. Anything else (a longer code, a code that
+  // means none, a distance too far, the block's end) is left to them, so that they alone decide
+  // what fails and where the call stops.
+  void FastCodes() {
+    const std::size_t bitsIn = limit_ * 8;
+    while (bitsIn - position_ >= kFastStepBits && position_ / 8 + 8 <= data_.size() &&
+           size_ - callStart_ + kLongestMatch <= room_) {
+      std::uint64_t bits;
+      std::memcpy(&bits, data_.data() + position_ / 8, sizeof bits);
+      bits >>= position_ % 8;  // 57 bits or more, the first one lowest (a little-endian load)
+      const std::uint16_t entry = literals_.table[bits & ((1u << kTableBits) - 1)];
+      if (entry == kLonger || entry == kNone) return;
+      const int length = entry >> 9, symbol = entry & 0x1FF;
+      if (symbol < 256) {
+        position_ += static_cast<std::size_t>(length);
+        Put(static_cast<unsigned char>(symbol));
+        continue;
+      }
+      if (symbol == 256 || symbol > 285 || distances_.empty) return;
+      bits >>= length;
+      const int lengthIndex = symbol - 257;
+      const int lengthBits = kLengthExtra[lengthIndex];
+      const std::size_t match = static_cast<std::size_t>(kLengthBase[lengthIndex]) +
+                                static_cast<std::size_t>(bits & ((1u << lengthBits) - 1));
+      bits >>= lengthBits;
+      const std::uint16_t far = distances_.table[bits & ((1u << kTableBits) - 1)];
+      if (far == kLonger || far == kNone) return;
+      const int farLength = far >> 9, farSymbol = far & 0x1FF;
+      if (farSymbol > 29) return;
+      bits >>= farLength;
+      const int farBits = kDistanceExtra[farSymbol];
+      const std::size_t distance = static_cast<std::size_t>(kDistanceBase[farSymbol]) +
+                                   static_cast<std::size_t>(bits & ((1u << farBits) - 1));
+      if (distance > windowHave_ + (size_ - callStart_)) return;
+      position_ += static_cast<std::size_t>(length + lengthBits + farLength + farBits);
+      // The bytes from `distance` back repeat every `distance` bytes: each copy takes all of
+      // them that are there, from the first, so that no copy overlaps what it writes.
+      unsigned char* const to = out_.data() + size_;
+      const unsigned char* const from = to - distance;
+      for (std::size_t written = 0; written < match;) {
+        const std::size_t part =
+            distance + written < match - written ? distance + written : match - written;
+        std::memcpy(to + written, from, part);
+        written += part;
+      }
+      size_ += match;
+    }
+  }
+  void Put(unsigned char byte) { out_[size_++] = byte; }
   // The check sum taken over the output not yet summed, in runs short enough not to overflow.
   void Sum() {
     constexpr std::size_t kRun = 5552;
-    while (summed_ < out_.size()) {
-      const std::size_t end = out_.size() - summed_ > kRun ? summed_ + kRun : out_.size();
+    while (summed_ < size_) {
+      const std::size_t end = size_ - summed_ > kRun ? summed_ + kRun : size_;
       for (; summed_ < end; ++summed_) {
         adlerA_ += out_[summed_];
         adlerB_ += adlerA_;
@@ -314,6 +376,7 @@ class Inflater {
           break;
         }
         case Mode::kCodes: {
+          FastCodes();
           std::size_t at = position_;
           const int symbol = Decode(literals_, at);
           if (symbol == -1) return Stop::kNeedInput;
@@ -364,9 +427,9 @@ class Inflater {
         case Mode::kMatch: {
           if (!Room()) return Stop::kNeedOutput;
           // zlib reaches back into its window and into this call's own output.
-          if (distance_ > windowHave_ + (out_.size() - callStart_)) return Fail();
+          if (distance_ > windowHave_ + (size_ - callStart_)) return Fail();
           while (matchLeft_ > 0 && Room()) {
-            const unsigned char byte = out_[out_.size() - distance_];
+            const unsigned char byte = out_[size_ - distance_];
             Put(byte);
             --matchLeft_;
           }
@@ -404,6 +467,7 @@ class Inflater {
 
   const std::vector<unsigned char>& data_;
   std::vector<unsigned char>& out_;
+  std::size_t size_ = 0;      // of out_, the bytes inflated
   std::size_t limit_ = 0;     // bytes handed over
   std::size_t position_ = 0;  // bits taken
   bool stalled_ = false;
@@ -424,7 +488,9 @@ class Inflater {
 bool InflateImageData(const std::vector<unsigned char>& data,
                       const std::vector<std::size_t>& chunks, const std::vector<std::size_t>& rows,
                       std::vector<unsigned char>& out) {
-  out.clear();
+  std::size_t total = 0;
+  for (const std::size_t row : rows) total += row;
+  out.assign(total, 0);
   Inflater inflater(data, out);
   std::size_t chunk = 0, chunkLeft = chunks.empty() ? 0 : chunks[0];
   // libpng's next read of image data: the rest of this chunk, at most a part; false when the
@@ -455,9 +521,12 @@ bool InflateImageData(const std::vector<unsigned char>& data,
     } while (wanted > 0);
     if (wanted > 0) return false;  // the stream ended before the rows
   }
-  if (ended) return true;
+  const std::size_t kept = inflater.Size();
+  if (ended) {
+    out.resize(kept);
+    return true;
+  }
   // The finish: on into a scratch buffer while the calls bring something.
-  const std::size_t kept = out.size();
   for (;;) {
     if (inflater.Drained() && !feed()) return false;
     std::size_t produced = 0;
