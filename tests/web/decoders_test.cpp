@@ -304,6 +304,14 @@ TEST(WebPng, DamagedDataInLongRowsGivesLibpngsAnswer) {
     }
     EXPECT_EQ(differ, 0) << "level " << level;
   }
+  // The first row under each filter, where the row above is all zeros.
+  for (char first = 1; first <= 4; ++first) {
+    std::string rows = raw;
+    rows[0] = first;
+    const std::string file = kSignature + Chunk("IHDR", IhdrData(kWidth, kHeight, 8, 6, 0)) +
+                             Chunk("IDAT", Deflate(rows)) + Chunk("IEND", "");
+    EXPECT_TRUE(SameDecoding(file, true)) << "the first row's filter " << int{first};
+  }
 }
 
 std::string ReadWhole(const std::filesystem::path& path) {

@@ -93,7 +93,7 @@ constexpr std::uint32_t kPassStepY[7] = {8, 8, 8, 4, 4, 2, 2};
 struct Chunks {
   std::uint32_t width = 0, height = 0;
   int depth = 0, colourType = 0, interlace = 0;
-  std::vector<unsigned char> palette;   // RGB triples, at most 2^depth of them
+  std::vector<unsigned char> palette;  // RGB triples, at most 2^depth of them
   bool havePalette = false;
   std::vector<unsigned char> paletteAlpha;  // tRNS of a palette image
   bool haveTransparent = false;             // tRNS of a grey or RGB image
@@ -216,6 +216,60 @@ bool ReadChunks(const unsigned char* data, std::size_t size, Chunks& chunks) {
 }
 
 // libpng's 16-bit to 8-bit scaling (png_set_scale_16): the nearest of V * 255 / 65535.
+// Undoes the rows' filters in place: 8 bits a sample, `pixel` bytes a pixel, each row its filter
+// byte and then its bytes, the row above the first all zeros. False, with nothing changed, where
+// a filter byte is none of the five (stb_image then refuses it, as libpng does).
+bool UnfilterInPlace(std::vector<unsigned char>& rows, std::size_t width, std::size_t height,
+                     std::size_t pixel) {
+  const std::size_t stride = width * pixel, step = stride + 1;
+  if (rows.size() != height * step) return false;
+  for (std::size_t y = 0; y < height; ++y) {
+    if (rows[y * step] > 4) return false;
+  }
+  for (std::size_t y = 0; y < height; ++y) {
+    unsigned char* const row = rows.data() + y * step + 1;
+    const unsigned char* const up = y > 0 ? row - step : nullptr;
+    const auto add = [row](std::size_t i, unsigned value) {
+      row[i] = static_cast<unsigned char>(row[i] + value);
+    };
+    // Each filter's first pixel apart, so that the loops over the rest test nothing.
+    switch (row[-1]) {
+      case 1:  // the byte a pixel to the left
+        for (std::size_t i = pixel; i < stride; ++i) add(i, row[i - pixel]);
+        break;
+      case 2:  // the byte above
+        if (up != nullptr) {
+          for (std::size_t i = 0; i < stride; ++i) add(i, up[i]);
+        }
+        break;
+      case 3:  // their mean, rounded down
+        if (up != nullptr) {
+          for (std::size_t i = 0; i < pixel && i < stride; ++i) add(i, up[i] >> 1);
+          for (std::size_t i = pixel; i < stride; ++i) add(i, (row[i - pixel] + up[i]) >> 1);
+        } else {
+          for (std::size_t i = pixel; i < stride; ++i) add(i, row[i - pixel] >> 1);
+        }
+        break;
+      case 4:  // of the left, above and above-left bytes, the nearest to left + above - corner
+        if (up != nullptr) {
+          for (std::size_t i = 0; i < pixel && i < stride; ++i) add(i, up[i]);
+          for (std::size_t i = pixel; i < stride; ++i) {
+            const int a = row[i - pixel], b = up[i], c = up[i - pixel];
+            const int pa = b > c ? b - c : c - b, pb = a > c ? a - c : c - a;
+            const int pc = a + b - 2 * c > 0 ? a + b - 2 * c : 2 * c - a - b;
+            add(i, static_cast<unsigned>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+          }
+        } else {
+          for (std::size_t i = pixel; i < stride; ++i) add(i, row[i - pixel]);
+        }
+        break;
+      default:  // none
+        break;
+    }
+  }
+  return true;
+}
+
 unsigned char Scale16(unsigned v) {
   int t = static_cast<int>(v >> 8);
   t += ((static_cast<int>(v & 0xFF) - t + 128) * 65535) >> 24;
@@ -246,25 +300,38 @@ bool DecodePngStb(const unsigned char* data, std::size_t size, Image& out) {
   std::vector<unsigned char> raw;
   if (!InflateImageData(chunks.data, chunks.dataChunks, rows, raw)) return false;
 
-  // stb_image unfilters the rows and lays out the passes, one sample a channel (grey widened
-  // to 8 bits, palette indices as they are, 16-bit samples in the machine's order).
   const bool wide = chunks.depth == 16;
   const int channels = chunks.colourType == kPalette ? 1 : Channels(chunks.colourType);
-  stbi__context context{};
-  context.img_x = chunks.width;
-  context.img_y = chunks.height;
-  context.img_n = channels;
-  stbi__png png{};
-  png.s = &context;
-  png.depth = chunks.depth;
-  if (raw.size() > UINT32_MAX ||
-      !stbi__create_png_image(&png, raw.data(), static_cast<stbi__uint32>(raw.size()), channels,
-                              chunks.depth, chunks.colourType, chunks.interlace)) {
-    STBI_FREE(png.out);
-    return false;
-  }
-  std::vector<unsigned char>().swap(raw);
   const int w = static_cast<int>(chunks.width), h = static_cast<int>(chunks.height);
+  // The samples, a row every `rowStep` bytes. Most images (8 bits a sample, not interlaced) are
+  // unfiltered where they were inflated; stb_image unfilters the others and lays out their
+  // passes, one sample a channel (grey widened to 8 bits, palette indices as they are, 16-bit
+  // samples in the machine's order).
+  const unsigned char* samples = nullptr;
+  std::size_t rowStep = 0;
+  stbi__png png{};
+  stbi__context context{};
+  if (chunks.depth == 8 && chunks.interlace == 0 &&
+      UnfilterInPlace(raw, chunks.width, chunks.height, static_cast<std::size_t>(channels))) {
+    samples = raw.data() + 1;
+    rowStep = std::size_t(w) * std::size_t(channels) + 1;
+  } else {
+    context.img_x = chunks.width;
+    context.img_y = chunks.height;
+    context.img_n = channels;
+    png.s = &context;
+    png.depth = chunks.depth;
+    if (raw.size() > UINT32_MAX ||
+        !stbi__create_png_image(&png, raw.data(), static_cast<stbi__uint32>(raw.size()), channels,
+                                chunks.depth, chunks.colourType, chunks.interlace)) {
+      STBI_FREE(png.out);
+      return false;
+    }
+    std::vector<unsigned char>().swap(raw);
+    samples = png.out;
+    rowStep = std::size_t(w) * std::size_t(channels) * (wide ? 2 : 1);
+  }
+
   // The palette as libpng expands it: an index past its end is black, and opaque past the
   // alpha it was given.
   std::uint32_t palette[kPaletteEntries] = {};
@@ -303,40 +370,59 @@ bool DecodePngStb(const unsigned char* data, std::size_t size, Image& out) {
   bool anyTranslucent = false;
   const int colourChannels = grey ? 1 : 3;
   const bool ownAlpha = (chunks.colourType & 4) != 0;
-  for (std::size_t i = 0; i < image.argb.size(); ++i) {
-    unsigned r, g, b, a;
-    if (chunks.colourType == kPalette) {
-      const std::uint32_t entry = palette[png.out[i]];
-      r = entry >> 16 & 0xFF;
-      g = entry >> 8 & 0xFF;
-      b = entry & 0xFF;
-      a = entry >> 24;
-    } else if (wide) {
-      const auto* p = reinterpret_cast<const std::uint16_t*>(png.out) + channels * i;
+  // One pixel's red, green, blue and alpha from its samples, by the image's kind (each kind a
+  // loop of its own: the branches are taken once an image, not once a pixel).
+  const auto convert = [&](auto pixelOf) {
+    std::uint32_t* to = image.argb.data();
+    unsigned translucent = 0;
+    for (int y = 0; y < h; ++y) {
+      const unsigned char* row = samples + std::size_t(y) * rowStep;
+      if (hasAlpha) {
+        for (int x = 0; x < w; ++x) {
+          const std::uint32_t argb = pixelOf(row, x);
+          *to++ = argb;
+          translucent |= (argb >> 24) - 1 < 254 ? 1u : 0u;  // neither 0 nor 255
+        }
+      } else {
+        for (int x = 0; x < w; ++x) *to++ = KeyBlack(pixelOf(row, x) & 0xFFFFFF);
+      }
+    }
+    anyTranslucent = translucent != 0;
+  };
+  const auto rgba = [](unsigned r, unsigned g, unsigned b, unsigned a) {
+    return std::uint32_t{a} << 24 | r << 16 | g << 8 | b;
+  };
+  if (chunks.colourType == kPalette) {
+    convert([&](const unsigned char* row, int x) { return palette[row[x]]; });
+  } else if (wide) {
+    convert([&](const unsigned char* row, int x) {
+      const auto* p = reinterpret_cast<const std::uint16_t*>(row) + channels * x;
       const unsigned v[3] = {p[0], p[colourChannels == 3 ? 1 : 0], p[colourChannels == 3 ? 2 : 0]};
       const bool keyed =
           chunks.haveTransparent && v[0] == key[0] && v[1] == key[1] && v[2] == key[2];
-      r = Scale16(v[0]);
-      g = Scale16(v[1]);
-      b = Scale16(v[2]);
-      a = keyed ? 0 : ownAlpha ? Scale16(p[colourChannels]) : 255;
-    } else {
-      const unsigned char* p = png.out + channels * i;
-      const unsigned v[3] = {p[0], p[colourChannels == 3 ? 1 : 0], p[colourChannels == 3 ? 2 : 0]};
+      return rgba(Scale16(v[0]), Scale16(v[1]), Scale16(v[2]),
+                  keyed      ? 0
+                  : ownAlpha ? Scale16(p[colourChannels])
+                             : 255);
+    });
+  } else if (chunks.colourType == kRgbAlpha) {
+    convert([&](const unsigned char* row, int x) {
+      const unsigned char* p = row + 4 * x;
+      return rgba(p[0], p[1], p[2], p[3]);
+    });
+  } else if (chunks.colourType == kRgb) {
+    convert([&](const unsigned char* row, int x) {
+      const unsigned char* p = row + 3 * x;
       const bool keyed =
-          chunks.haveTransparent && v[0] == key[0] && v[1] == key[1] && v[2] == key[2];
-      r = v[0];
-      g = v[1];
-      b = v[2];
-      a = keyed ? 0 : ownAlpha ? p[colourChannels] : 255;
-    }
-    const std::uint32_t rgb = r << 16 | g << 8 | b;
-    if (hasAlpha) {
-      image.argb[i] = std::uint32_t{a} << 24 | rgb;
-      anyTranslucent = anyTranslucent || (a != 0 && a != 255);
-    } else {
-      image.argb[i] = KeyBlack(rgb);
-    }
+          chunks.haveTransparent && p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
+      return rgba(p[0], p[1], p[2], keyed ? 0 : 255);
+    });
+  } else {  // grey, with or without its own alpha
+    convert([&](const unsigned char* row, int x) {
+      const unsigned char* p = row + channels * x;
+      const bool keyed = chunks.haveTransparent && p[0] == key[0];
+      return rgba(p[0], p[0], p[0], keyed ? 0 : ownAlpha ? p[1] : 255);
+    });
   }
   STBI_FREE(png.out);
   image.anyTranslucent = anyTranslucent;
