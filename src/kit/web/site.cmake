@@ -11,8 +11,10 @@ set(QUILLMOSS_WEB_LINK_OPTIONS
   "SHELL:--preload-file ${web_glyphs}@/font/glyphs"
   CACHE INTERNAL "")
 
-# The images travel compressed again by zopflipng: the same pixels in about a third fewer bytes
-# (the frames the browser tests compare show any that differ).
+# The images travel compressed again by zopflipng: the same pixels in about a third fewer bytes.
+# It may keep an image whose pixels are all opaque without its alpha, and the game keys black out
+# of an image without alpha, so such an image must hold no black pixel: web.images decodes every
+# image the site carries against the game's own.
 find_program(QUILLMOSS_ZOPFLIPNG zopflipng REQUIRED)
 file(GLOB source_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/img/*.png)
 set(web_images)
