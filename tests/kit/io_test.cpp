@@ -465,21 +465,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "0041:" + kDataOfA + "\r\r", "0041:" + kDataOfA + "\n",
                     "0041::" + kDataOfA.substr(1), "+041:" + kDataOfA, "0x41:" + kDataOfA));
 
+// The font holds "A" and 練 as unifont draws them.
+void ExpectLetterAAndRen(const kit::Font& font) {
+  const kit::Glyph* a = kit::FindGlyph(font, 0x41);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->width, 8);
+  EXPECT_EQ(std::vector<std::uint16_t>(a->rows, a->rows + 16), kRowsOfA);
+  const kit::Glyph* ren = kit::FindGlyph(font, 0x7DF4);
+  ASSERT_NE(ren, nullptr);
+  EXPECT_EQ(ren->width, 16);
+  EXPECT_EQ(std::vector<std::uint16_t>(ren->rows, ren->rows + 16), kRowsOfRen);
+}
+
 TEST(FontLoad, RealUnifontHasLatinKanjiAndFullWidthMarks) {
   kit::Font font;
   ASSERT_TRUE(kit::LoadFont("/usr/share/unifont/unifont_jp.hex", font));
   EXPECT_TRUE(font.loaded);
   EXPECT_GT(font.glyphs.size(), 50000u);
-
-  const kit::Glyph* a = kit::FindGlyph(font, 0x41);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->width, 8);
-  EXPECT_EQ(std::vector<std::uint16_t>(a->rows, a->rows + 16), kRowsOfA);
-
-  const kit::Glyph* ren = kit::FindGlyph(font, 0x7DF4);
-  ASSERT_NE(ren, nullptr);
-  EXPECT_EQ(ren->width, 16);
-  EXPECT_EQ(std::vector<std::uint16_t>(ren->rows, ren->rows + 16), kRowsOfRen);
+  ExpectLetterAAndRen(font);
 
   const kit::Glyph* question = kit::FindGlyph(font, 0xFF1F);
   ASSERT_NE(question, nullptr);
@@ -629,14 +632,7 @@ TEST(FontLoad, ReadsThePackedFormWithItsWidthsAndRows) {
   kit::Font font;
   ASSERT_TRUE(kit::LoadFont(path.c_str(), font));
   ASSERT_EQ(font.glyphs.size(), 2u);
-  const kit::Glyph* a = kit::FindGlyph(font, 0x41);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->width, 8);
-  EXPECT_EQ(std::vector<std::uint16_t>(a->rows, a->rows + 16), kRowsOfA);
-  const kit::Glyph* ren = kit::FindGlyph(font, 0x7DF4);
-  ASSERT_NE(ren, nullptr);
-  EXPECT_EQ(ren->width, 16);
-  EXPECT_EQ(std::vector<std::uint16_t>(ren->rows, ren->rows + 16), kRowsOfRen);
+  ExpectLetterAAndRen(font);
 
   std::vector<bool> onlyRen(0x10000, false);
   onlyRen[0x7DF4] = true;
@@ -651,7 +647,8 @@ INSTANTIATE_TEST_SUITE_P(
     Packed, FontFailTest,
     testing::Values(FontFailCase{"CutShort", true,
                                  PackedFont(kTwoGlyphs, kRenHeading).substr(0, 8 + 4 + 6 + 47)},
-                    FontFailCase{"ByteLeftOver", true, PackedFont(kTwoGlyphs, kRenHeading) + std::string(1, '\0')},
+                    FontFailCase{"ByteLeftOver", true,
+                                 PackedFont(kTwoGlyphs, kRenHeading) + std::string(1, '\0')},
                     FontFailCase{"OneGlyphMoreThanItHolds", true,
                                  PackedFont(std::string("\x03\0\0\0", 4), kRenHeading)},
                     FontFailCase{"WidthTwelve", true, PackedFont(kTwoGlyphs, "\xB2\xFB\x01\x0C")},
