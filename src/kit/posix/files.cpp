@@ -12,6 +12,7 @@
 #include <string>
 
 #include "folder_lock.h"
+#include "reading.h"
 #include "system.h"
 
 namespace kit {
@@ -100,43 +101,7 @@ bool WriteInPlace(int fd, const unsigned char* bytes, std::size_t size) {
 
 FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
                                      std::size_t capacity) {
-  FileReadResult result;
-  // Opened without waiting (a FIFO's open would wait for a writer for ever) and refused unless
-  // what was opened is a regular file.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    result.status = errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
-    result.reason = std::strerror(errno);
-    return result;
-  }
-  const auto refuse = [&](const std::string& reason) {
-    close(fd);
-    result.status = FileRead::kUnreadable;
-    result.reason = reason;
-    return result;
-  };
-  struct stat status {};
-  if (fstat(fd, &status) != 0) return refuse(std::strerror(errno));
-  if (S_ISDIR(status.st_mode)) return refuse(std::strerror(EISDIR));
-  if (!S_ISREG(status.st_mode)) return refuse(kNotARegularFile);
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return refuse(std::strerror(errno));
-  }
-  result.status = FileRead::kRead;
-  while (result.bytes < capacity) {
-    const ssize_t got = read(fd, buffer + result.bytes, capacity - result.bytes);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      result.status = FileRead::kUnreadable;
-      result.reason = std::strerror(errno);
-      break;
-    }
-    if (got == 0) break;
-    result.bytes += static_cast<std::size_t>(got);
-  }
-  close(fd);
-  return result;
+  return posix::ReadRegularFileStart(path, buffer, capacity);
 }
 
 bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,

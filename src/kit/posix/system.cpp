@@ -1,20 +1,14 @@
-// The operating system's part of the kit on Linux: the program's own file, the player's folders,
-// files read and where the font is.
-#include <fcntl.h>
+// The operating system's part of the kit on Linux: the program's own file, the player's folders
+// and where the font is (files are read in reading.cpp).
+#include "system.h"
+
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <system_error>
-
-#include "system.h"
 
 namespace kit::system {
 
@@ -47,83 +41,8 @@ std::string SaveFolderFor(const std::string&, const std::string& dataRoot) {
 const UnnamedSaveFolder kUnnamedSaveFolder = {"$XDG_DATA_HOME/quillmoss",
                                               "neither XDG_DATA_HOME nor HOME is set"};
 
-namespace {
-
-// The regular file at `path`, opened for reading when it holds at most `limit` bytes (its
-// length in `size`); -1 otherwise. Opened without waiting, since a FIFO's open would wait for a
-// writer for ever, and told apart by what was opened, not by a look at the path beforehand.
-int OpenWithin(const char* path, std::size_t limit, std::size_t& size) {
-  if (path == nullptr) return -1;
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat status {};
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::uint64_t>(status.st_size) > limit || flags < 0 ||
-      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  size = static_cast<std::size_t>(status.st_size);
-  return fd;
-}
-
-}  // namespace
-
-bool ReadWholeFile(const char* path, std::size_t limit, std::vector<unsigned char>& bytes) {
-  std::size_t size = 0;
-  const int fd = OpenWithin(path, limit, size);
-  if (fd < 0) return false;
-  // One spare byte lets a file that grew since fstat show up as too long instead of cut short.
-  std::vector<unsigned char> buffer;
-  bool ok = true;
-  try {
-    buffer.resize(size + 1);
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
-  std::size_t filled = 0;
-  while (ok && filled < buffer.size()) {
-    const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  if (!ok || filled == buffer.size()) return false;
-  buffer.resize(filled);
-  bytes = std::move(buffer);
-  return true;
-}
-
 std::string DefaultFontFile() {
   return "/usr/share/unifont/unifont_jp.hex";
-}
-
-bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
-                      const FilePiece& piece) {
-  const int fd = OpenWithin(path, limit, size);
-  if (fd < 0) return false;
-  std::array<char, kFilePieceBytes> buffer;
-  std::size_t total = 0;
-  bool ok = true;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    total += static_cast<std::size_t>(got);
-    if (total > limit) {
-      ok = false;
-      break;
-    }
-    piece(buffer.data(), static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace kit::system

@@ -3,15 +3,13 @@
 #include "files.h"
 
 #include <emscripten.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "folder_lock.h"
+#include "posix/reading.h"
 #include "system.h"
 
 // A stored file is the localStorage item kItemPrefix + its name, its bytes one character each
@@ -100,43 +98,12 @@ std::string StoredItem(const char* path) {
   return kItemPrefix + name;
 }
 
-FileReadResult ReadPackaged(const char* path, unsigned char* buffer, std::size_t capacity) {
-  FileReadResult result;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.status = errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
-    result.reason = std::strerror(errno);
-    return result;
-  }
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    result.status = FileRead::kUnreadable;
-    result.reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : kNotARegularFile;
-    close(fd);
-    return result;
-  }
-  result.status = FileRead::kRead;
-  while (result.bytes < capacity) {
-    const ssize_t got = read(fd, buffer + result.bytes, capacity - result.bytes);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      result.status = FileRead::kUnreadable;
-      result.reason = std::strerror(errno);
-      break;
-    }
-    if (got == 0) break;
-    result.bytes += static_cast<std::size_t>(got);
-  }
-  close(fd);
-  return result;
-}
-
 }  // namespace
 
 FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
                                      std::size_t capacity) {
   const std::string item = StoredItem(path);
-  if (item.empty()) return ReadPackaged(path, buffer, capacity);
+  if (item.empty()) return posix::ReadRegularFileStart(path, buffer, capacity);
   FileReadResult result;
   char reason[kReasonBytes] = {};
   const int got = quillmoss_storage_read(item.c_str(), buffer, static_cast<int>(capacity), reason,
