@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "backend.h"
 #include "scale.h"
 
 namespace kit::x11 {
@@ -66,6 +67,7 @@ void FreeImage() {
   Presenter& state = State();
   if (state.image == nullptr) return;
   WaitUntilTaken();
+  TakeBackCanvas(reinterpret_cast<const std::uint32_t*>(state.image->data));
   XShmDetach(state.display, &state.segment);
   XSync(state.display, False);
   state.image->data = nullptr;  // the segment's, not Xlib's to free
@@ -171,13 +173,18 @@ bool Show(const Canvas& canvas, const SDL_Rect* regions, int count, int width, i
   WaitUntilTaken();
   auto* pixels = reinterpret_cast<std::uint32_t*>(state.image->data);
   const int pitch = state.image->bytes_per_line / static_cast<int>(sizeof(std::uint32_t));
+  // At 1× the kit draws its frames straight into the image: nothing is left to copy.
+  if (factor == 1 && pitch == width) LendCanvas(pixels, width, height, WaitUntilTaken);
+  const bool drawnInPlace = canvas.pixels.data() == pixels;
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = regions[i];
-    CopyEnlarged(canvas.pixels.data() + static_cast<std::size_t>(r.y) * canvas.pitch + r.x,
-                 canvas.pitch,
-                 pixels + static_cast<std::size_t>(r.y) * factor * pitch +
-                     static_cast<std::size_t>(r.x) * factor,
-                 pitch, r.w, r.h, factor);
+    if (!drawnInPlace) {
+      CopyEnlarged(canvas.pixels.data() + static_cast<std::size_t>(r.y) * canvas.pitch + r.x,
+                   canvas.pitch,
+                   pixels + static_cast<std::size_t>(r.y) * factor * pitch +
+                       static_cast<std::size_t>(r.x) * factor,
+                   pitch, r.w, r.h, factor);
+    }
     XShmPutImage(state.display, state.window, state.gc, state.image, r.x * factor, r.y * factor,
                  r.x * factor, r.y * factor, static_cast<unsigned>(r.w * factor),
                  static_cast<unsigned>(r.h * factor), True);
