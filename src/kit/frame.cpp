@@ -22,9 +22,7 @@ namespace {
 constexpr std::size_t kMaxShownOps = 1 << 16;
 
 struct Frame {
-  // The canvas holds the pixels of `shown` (when known) and then of every draw resolved since.
   // Draws are only noted in `frame` until a flip (or a test's look at the canvas) needs them.
-  Canvas canvas = MakeCanvas(800, 600);
   DrawList frame;
   DrawList shown;
   bool shownKnown = false;
@@ -41,6 +39,8 @@ struct Frame {
   Canvas* mirrorCanvas = nullptr;  // a test's canvas every draw call is drawn onto at once
   // While the canvas's pixels are lent by the backend: called before they are written.
   void (*beforeWriting)() = nullptr;
+  // The canvas holds the pixels of `shown` (when known) and then of every draw resolved since.
+  Canvas canvas = MakeCanvas(800, 600);
 };
 
 // Called by every draw: kept inline.
