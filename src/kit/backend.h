@@ -1,6 +1,8 @@
 // What a backend (a real window, or none for tests) does for the kit's operations.
 #pragma once
 
+#include <cstdint>
+
 #include "canvas.h"
 #include "kit.h"
 
@@ -26,6 +28,15 @@ void TellPlayer(const char* reason);
 }  // namespace kit::backend
 
 namespace kit {
+
+// What the kit gives a backend: from now on frames are drawn straight into `memory`, which holds
+// width × height pixels row after row without a gap and must outlast the loan (the canvas's
+// pixels are copied there first); `beforeWriting` is called each time before the kit writes
+// there. False, and nothing lent, when the canvas is not width × height.
+bool LendCanvas(std::uint32_t* memory, int width, int height, void (*beforeWriting)());
+// What the kit gives a backend: ends the loan of `memory`, if the canvas has it, copying its
+// pixels back into the canvas's own.
+void TakeBackCanvas(const std::uint32_t* memory);
 
 // What the kit gives a backend: logs a press (dropped when 32 presses wait).
 bool LogPress(int button, int x, int y);

@@ -22,9 +22,7 @@ namespace {
 constexpr std::size_t kMaxShownOps = 1 << 16;
 
 struct Frame {
-  // The canvas holds the pixels of `shown` (when known) and then of every draw resolved since.
   // Draws are only noted in `frame` until a flip (or a test's look at the canvas) needs them.
-  Canvas canvas = MakeCanvas(800, 600);
   DrawList frame;
   DrawList shown;
   bool shownKnown = false;
@@ -39,6 +37,10 @@ struct Frame {
   Blend flipBlend;  // the blend in force at the last flip
   bool sameFrame = false;
   Canvas* mirrorCanvas = nullptr;  // a test's canvas every draw call is drawn onto at once
+  // While the canvas's pixels are lent by the backend: called before they are written.
+  void (*beforeWriting)() = nullptr;
+  // The canvas holds the pixels of `shown` (when known) and then of every draw resolved since.
+  Canvas canvas = MakeCanvas(800, 600);
 };
 
 // Called by every draw: kept inline.
@@ -85,6 +87,12 @@ void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
                        });
       break;
   }
+}
+
+// The canvas, about to be written.
+Canvas& Writable(Frame& state) {
+  if (state.canvas.pixels.Lent() && state.beforeWriting != nullptr) state.beforeWriting();
+  return state.canvas;
 }
 
 // A draw under the blend in force, to be noted in the frame's list.
@@ -155,12 +163,13 @@ void Resolve() {
   if (frame.StandsAlone()) {
     changed = state.shownKnown ? ChangedRegions(state.shown, frame, WholeCanvas())
                                : std::vector<Rect>{WholeCanvas()};
-    if (!changed.empty()) DrawRegions(state.canvas, frame, changed, DrawOne);
+    if (!changed.empty()) DrawRegions(Writable(state), frame, changed, DrawOne);
     std::swap(state.shown, frame);
     state.shownKnown = true;
   } else if (!frame.ops.empty()) {
     // Drawn over what the canvas holds: straight onto it, and onto the end of its list.
-    for (const Op& op : frame.ops) DrawOne(state.canvas, frame, op);
+    Canvas& canvas = Writable(state);
+    for (const Op& op : frame.ops) DrawOne(canvas, frame, op);
     changed = RegionsOf(frame, WholeCanvas());
     if (state.shownKnown && state.shown.ops.size() + frame.ops.size() <= kMaxShownOps) {
       for (Op op : frame.ops) {
@@ -322,6 +331,27 @@ void Flip() {
   state.changed.clear();
 }
 
+bool LendCanvas(std::uint32_t* memory, int width, int height, void (*beforeWriting)()) {
+  Frame& state = State();
+  Canvas& canvas = state.canvas;
+  if (canvas.width != width || canvas.height != height || canvas.pitch != width) return false;
+  if (canvas.pixels.data() != memory) {
+    // What the memory held may still be on its way to the display.
+    if (beforeWriting != nullptr) beforeWriting();
+    canvas.pixels.TakeBack();
+    canvas.pixels.Lend(memory);
+  }
+  state.beforeWriting = beforeWriting;
+  return true;
+}
+
+void TakeBackCanvas(const std::uint32_t* memory) {
+  Frame& state = State();
+  if (!state.canvas.pixels.Lent() || state.canvas.pixels.data() != memory) return;
+  state.canvas.pixels.TakeBack();
+  state.beforeWriting = nullptr;
+}
+
 int SameFrameShown() {
   return State().sameFrame ? 1 : 0;
 }
@@ -357,7 +387,7 @@ Canvas& MutableScreen() {
   // The caller may change any pixel: the next frame is drawn whole.
   core::ForgetShown();
   State().changed.push_back(WholeCanvas());
-  return State().canvas;
+  return Writable(State());
 }
 int BlendMode() {
   return State().blend.mode;

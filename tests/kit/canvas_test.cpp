@@ -202,6 +202,29 @@ TEST(Canvas, FillIgnoresTheTopByte) {
   EXPECT_TRUE(CanvasIs(canvas, [](int, int) { return Pixel{0x102030}; }));
 }
 
+// A canvas may draw into memory lent to it for a while; a copy of it, and the canvas once the
+// memory is taken back, draw into pixels of their own, keeping what was drawn.
+TEST(Canvas, CopiesAndTakeBacksOfALentCanvasDrawIntoTheirOwnPixels) {
+  constexpr Pixel kUnwritten = 0xABCDEF, kRed = 0xC01010, kGreen = 0x10C010, kBlue = 0x1010C0;
+  std::vector<Pixel> memory(4 * 2, kUnwritten);
+  kit::Canvas canvas = CanvasOf(4, 2, 0x000000);
+  canvas.pixels.Lend(memory.data());
+  EXPECT_EQ(memory, std::vector<Pixel>(4 * 2, 0x000000)) << "lent";
+  kit::FillBox(canvas, kNormal, 0, 0, 1, 1, kRed);
+  EXPECT_EQ(Hex(memory[0]), Hex(kRed)) << "drawn while lent";
+
+  kit::Canvas copy = canvas;
+  kit::FillBox(copy, kNormal, 1, 0, 2, 1, kBlue);
+  EXPECT_EQ(Hex(memory[1]), Hex(0x000000)) << "the copy drew into the lent memory";
+  EXPECT_EQ(Hex(copy.At(0, 0)), Hex(kRed)) << "the copy";
+  EXPECT_EQ(Hex(copy.At(1, 0)), Hex(kBlue)) << "the copy";
+
+  canvas.pixels.TakeBack();
+  kit::FillBox(canvas, kNormal, 2, 0, 3, 1, kGreen);
+  EXPECT_EQ(Hex(memory[2]), Hex(0x000000)) << "taken back, drawn into the memory";
+  EXPECT_EQ(canvas.pixels, (std::vector<Pixel>{kRed, 0, kGreen, 0, 0, 0, 0, 0})) << "taken back";
+}
+
 // ---- Stretched images ----------------------------------------------------------------------
 
 struct StretchCase {

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/backend.h"
 #include "kit/canvas.h"
 #include "kit/font.h"
 #include "kit/headless.h"
@@ -438,8 +439,121 @@ TEST_P(FramePairTest, ScreenShowsTheSecondFrame) {
   }));
 }
 
+// ---- Frames drawn straight into memory a backend lends --------------------------------------
+
+// A colour none of these frames draws: memory the kit has not written to still holds it.
+constexpr Pixel kUnwritten = 0xABCDEF;
+
+// The lent memory as a backend's `beforeWriting` found it, at each call.
+std::vector<std::vector<Pixel>> lentSeen;
+const std::vector<Pixel>* lentWatched = nullptr;
+void NoteLentMemory() {
+  lentSeen.push_back(*lentWatched);
+}
+
+testing::AssertionResult MemoryIs(const std::vector<Pixel>& memory,
+                                  const std::function<Pixel(int, int)>& want) {
+  kit::Canvas canvas = kit::MakeCanvas(kWidth, kHeight);
+  std::copy(memory.begin(), memory.end(), canvas.pixels.begin());
+  return kittest::CanvasIs(canvas, want, Hex);
+}
+
+// Lent between two frames the memory a display reads, the kit copies the first frame there and
+// draws the second there too, telling the backend before it writes anything (the display may
+// still be reading the first); a frame that changes pixels cannot go untold. Once the memory is
+// taken back, frames are drawn on the canvas's own pixels again, and the memory is left alone.
+TEST_P(FramePairTest, MemoryLentToTheCanvasShowsTheSecondFrame) {
+  const FramePairCase& c = GetParam();
+  std::vector<Pixel> memory(static_cast<std::size_t>(kWidth) * kHeight, kUnwritten);
+  lentWatched = &memory;
+  kit::ClearScreen();
+  DrawFrameBoxes(c.first);
+  kit::Flip();
+  ASSERT_TRUE(kit::LendCanvas(memory.data(), kWidth, kHeight, NoteLentMemory));
+  const auto first = [&c](int x, int y) { return Painted(c.first, x, y, 0); };
+  const auto second = [&c](int x, int y) {
+    return Painted(c.second, x, y, c.secondClears ? 0 : Painted(c.first, x, y, 0));
+  };
+  EXPECT_TRUE(MemoryIs(memory, first)) << "as lent";
+
+  lentSeen.clear();
+  if (c.secondClears) kit::ClearScreen();
+  DrawFrameBoxes(c.second);
+  kit::Flip();
+  EXPECT_TRUE(MemoryIs(memory, second)) << "after the second frame";
+  if (!lentSeen.empty()) {
+    EXPECT_TRUE(MemoryIs(lentSeen.front(), first)) << "when first told";
+  }
+  bool changed = false;
+  for (int y = 0; y < kHeight && !changed; ++y) {
+    for (int x = 0; x < kWidth && !changed; ++x) changed = first(x, y) != second(x, y);
+  }
+  if (changed) {
+    EXPECT_FALSE(lentSeen.empty()) << "the backend was never told";
+  }
+
+  kit::TakeBackCanvas(memory.data());
+  lentSeen.clear();
+  kit::ClearScreen();
+  kit::Flip();
+  EXPECT_TRUE(ScreenIsAll(0)) << "taken back";
+  EXPECT_TRUE(MemoryIs(memory, second)) << "taken back";
+  EXPECT_TRUE(lentSeen.empty()) << "taken back";
+  lentWatched = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, FramePairTest, testing::ValuesIn(kFramePairs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Memory of another size than the canvas is refused, and never written.
+TEST_F(KitTest, MemoryOfAnotherSizeIsNotLent) {
+  const struct {
+    const char* name;
+    int width, height;
+  } cases[] = {
+      {"narrower", kWidth - 1, kHeight},
+      {"wider", kWidth + 1, kHeight},
+      {"shorter", kWidth, kHeight - 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<Pixel> memory(static_cast<std::size_t>(kWidth + 1) * (kHeight + 1), kUnwritten);
+    lentWatched = &memory;
+    lentSeen.clear();
+    EXPECT_FALSE(kit::LendCanvas(memory.data(), c.width, c.height, NoteLentMemory)) << c.name;
+    kit::ClearScreen();
+    kit::DrawBox(10, 20, 15, 24, kRed, true);
+    kit::Flip();
+    EXPECT_EQ(std::count(memory.begin(), memory.end(), kUnwritten),
+              static_cast<long>(memory.size()))
+        << c.name;
+    EXPECT_TRUE(lentSeen.empty()) << c.name;
+    EXPECT_EQ(Hex(Screen().At(10, 20)), Hex(kRed)) << c.name;
+  }
+  lentWatched = nullptr;
+}
+
+// The kit's end ends a loan: the canvas of the next start is its own, and a late take-back of the
+// memory changes nothing.
+TEST_F(KitTest, EndEndsALoan) {
+  std::vector<Pixel> memory(static_cast<std::size_t>(kWidth) * kHeight, kUnwritten);
+  lentWatched = &memory;
+  lentSeen.clear();
+  kit::ClearScreen();
+  kit::Flip();
+  ASSERT_TRUE(kit::LendCanvas(memory.data(), kWidth, kHeight, NoteLentMemory));
+  kit::End();
+  ASSERT_EQ(kit::Start(), 0);
+  lentSeen.clear();
+  kit::ClearScreen();
+  kit::DrawBox(10, 20, 15, 24, kRed, true);
+  kit::Flip();
+  EXPECT_EQ(std::count(memory.begin(), memory.end(), Pixel{0}), static_cast<long>(memory.size()));
+  EXPECT_TRUE(lentSeen.empty());
+  kit::TakeBackCanvas(memory.data());
+  EXPECT_EQ(Hex(Screen().At(10, 20)), Hex(kRed));
+  EXPECT_EQ(Hex(Screen().At(9, 20)), Hex(0));
+  lentWatched = nullptr;
+}
 
 // ---- Text -----------------------------------------------------------------------------------
 

@@ -87,7 +87,7 @@ std::set<int> SlotsShown() {
   kit::Colour colours[kImageCount];
   for (int slot = 0; slot < kImageCount; ++slot) colours[slot] = SlotColour(slot);
   std::set<int> shown;
-  const std::vector<std::uint32_t>& pixels = kit::headless::Screen().pixels;
+  const kit::Pixels& pixels = kit::headless::Screen().pixels;
   std::uint32_t last = 0xFF000000u;  // no pixel of the canvas: its top byte is unused
   for (std::uint32_t pixel : pixels) {
     if (pixel == last) continue;  // the screen is mostly runs of one colour

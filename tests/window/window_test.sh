@@ -1213,6 +1213,31 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;
 
+  MovingProbeTakesPressesAndStandsStillOnceUnfocused)
+    # Never at rest, the probe looks at the window system between two of its frames: a press
+    # reaches it there, while the frames it runs change nothing and send nothing; and so does the
+    # loss of the focus, after which it stands still and takes no press until it is back.
+    need_display
+    start probe "$work" "$probe" moving
+    wait_window "$pid" probe
+    expect_pixels "0 0 ${kQuadrants[0]}" "$((kWidth - 1)) $((kHeight - 1)) ${kQuadrants[3]}"
+    focus_changed=1
+    "$x_state" focus "$window"
+    xdotool mousemove --window "$window" 40 50 click 1
+    wait_line "$work/probe.out" "click 1 40 50"
+    xdotool mousemove --window "$window" 60 70 click 3
+    wait_line "$work/probe.out" "click 2 60 70"
+    "$x_state" focus root
+    # Long past the time SDL may hold a focus change back before it reports it.
+    sleep 1
+    xdotool mousemove --window "$window" 80 90 click 1
+    expect_no_line "$work/probe.out" "click 1 80 90" 2
+    "$x_state" focus "$window"
+    wait_line "$work/probe.out" "click 1 80 90"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
   ProbeTakesThePressThatGivesItTheFocus)
     # A desktop that focuses a window on a click hands the window the focus and the press
     # together; the press is the player's first move and must count.

@@ -41,6 +41,7 @@ constexpr int kPauseAfterFailedWaitMillis = 100;
 // SDL's X11 driver holds a focus change back for 200 ms before it reports it: after the display
 // has said something, the background wait looks again at least this soon.
 constexpr int kFocusSettleMillis = 250;
+constexpr std::int64_t kNanosPerMilli = 1000000;
 // On Wayland SDL makes a held key's repeats itself as it reads the display: while an arrow or Tab
 // is held at rest, the wait looks this often.
 constexpr int kKeyRepeatLookMillis = 10;
@@ -77,6 +78,8 @@ struct Backend {
   // The loop took the window system's events just before the frame began (standing still in the
   // background or not): the frame's own pump then has nothing new to take.
   bool justTaken = false;
+  // When the window system last had something for SDL between two frames (on X).
+  std::int64_t lastEventsAt = 0;
   // Something the game acts on arrived while it waited: a press, a key, a quit, a change of the
   // window. (The pointer's moves, the releases and other keys do not count.)
   bool woken = false;
@@ -503,7 +506,10 @@ int WaitForTheWindowSystem(int millis) {
     Display* display = static_cast<Display*>(state.xDisplay);
     // Xlib may already hold events it read while waiting for a reply, and then the connection
     // has nothing more to say.
-    if (QLength(display) > 0) return 1;
+    if (QLength(display) > 0) {
+      state.lastEventsAt = Now();
+      return 1;
+    }
     connection = ConnectionNumber(display);
   }
 #endif
@@ -518,12 +524,36 @@ int WaitForTheWindowSystem(int millis) {
   const int ready = poll(waits, state.signals >= 0 ? 2 : 1, millis);
   if (ready < 0) return errno == EINTR ? 1 : -1;
   if ((waits[1].revents & POLLIN) != 0) TakeSignals();
+  if (ready > 0) state.lastEventsAt = Now();
   return ready;
 }
 
 void TakeEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
+}
+
+// Between two frames of a moving game. SDL's pump reads the X connection twice even when nothing
+// came, and hands every event read through its dispatcher; what comes then is mostly the
+// completion event of the frame sent before, which only the kit reads (x11_present). So on X the
+// kit reads the connection itself, and SDL pumps only when something else came, or came lately
+// (its X11 driver may hold a focus change back for a while after the event).
+void TakeEventsBetweenFrames() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Backend& state = State();
+  if (state.xDisplay != nullptr && x11::Begun()) {
+    Display* display = static_cast<Display*>(state.xDisplay);
+    XEventsQueued(display, QueuedAfterReading);
+    x11::TakeCompletions();
+    const std::int64_t now = Now();
+    if (QLength(display) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      state.lastEventsAt = now;
+    } else if (now - state.lastEventsAt >= kFocusSettleMillis * kNanosPerMilli) {
+      return;
+    }
+  }
+#endif
+  TakeEvents();
 }
 
 // How long a wait at rest may last before it looks again: on Wayland, while an arrow or Tab is
@@ -576,7 +606,7 @@ void WaitForTheNextFrame() {
 // come back or to be closed, showing the last frame again whenever the window loses it.
 void StandStillInTheBackground() {
   Backend& state = State();
-  TakeEvents();
+  TakeEventsBetweenFrames();
   state.justTaken = true;
   if (Active() || state.quit) return;
   int millis = kFocusSettleMillis;

@@ -5,17 +5,20 @@
 // after every frame: a round trip, and the game put to sleep and woken again, sixty times a second
 // while anything moves. Here each frame's regions go out with a completion event asked for; the
 // event comes back while the game sleeps until its next frame and is read with the window's other
-// events, so the image is free to be written by then and nothing waits.
+// events, so the image is free to be written by then and nothing waits. At 1× the kit draws its
+// frames straight into the image (the canvas's pixels are lent to it), so nothing is copied.
 #include "x11_present.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/shm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <cstdint>
 
+#include "backend.h"
 #include "scale.h"
 
 namespace kit::x11 {
@@ -39,6 +42,7 @@ struct Presenter {
   // server may still be reading the image.
   unsigned long lastPut = 0;
   bool putUnsettled = false;
+  int completionType = -1;  // the type of the event that says the server took a put in
 };
 
 Presenter& State() {
@@ -66,6 +70,7 @@ void FreeImage() {
   Presenter& state = State();
   if (state.image == nullptr) return;
   WaitUntilTaken();
+  TakeBackCanvas(reinterpret_cast<const std::uint32_t*>(state.image->data));
   XShmDetach(state.display, &state.segment);
   XSync(state.display, False);
   state.image->data = nullptr;  // the segment's, not Xlib's to free
@@ -140,6 +145,7 @@ bool Begin(void* display, unsigned long window) {
   state.window = window;
   state.visual = attributes.visual;
   state.depth = attributes.depth;
+  state.completionType = XShmGetEventBase(x) + ShmCompletion;
   state.gc = XCreateGC(x, window, 0, nullptr);
   if (state.gc == nullptr) {
     state = Presenter{};
@@ -171,21 +177,38 @@ bool Show(const Canvas& canvas, const SDL_Rect* regions, int count, int width, i
   WaitUntilTaken();
   auto* pixels = reinterpret_cast<std::uint32_t*>(state.image->data);
   const int pitch = state.image->bytes_per_line / static_cast<int>(sizeof(std::uint32_t));
+  // At 1× the canvas is the image itself: nothing is left to copy.
+  if (factor == 1 && pitch == width) LendCanvas(pixels, width, height, WaitUntilTaken);
+  const bool drawnInPlace = canvas.pixels.data() == pixels;
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = regions[i];
-    CopyEnlarged(canvas.pixels.data() + static_cast<std::size_t>(r.y) * canvas.pitch + r.x,
-                 canvas.pitch,
-                 pixels + static_cast<std::size_t>(r.y) * factor * pitch +
-                     static_cast<std::size_t>(r.x) * factor,
-                 pitch, r.w, r.h, factor);
+    if (!drawnInPlace) {
+      CopyEnlarged(canvas.pixels.data() + static_cast<std::size_t>(r.y) * canvas.pitch + r.x,
+                   canvas.pitch,
+                   pixels + static_cast<std::size_t>(r.y) * factor * pitch +
+                       static_cast<std::size_t>(r.x) * factor,
+                   pitch, r.w, r.h, factor);
+    }
+    // The server takes requests in order: the last put's event says the others were taken too.
     XShmPutImage(state.display, state.window, state.gc, state.image, r.x * factor, r.y * factor,
                  r.x * factor, r.y * factor, static_cast<unsigned>(r.w * factor),
-                 static_cast<unsigned>(r.h * factor), True);
+                 static_cast<unsigned>(r.h * factor), i == count - 1 ? True : False);
   }
   state.lastPut = NextRequest(state.display) - 1;
   state.putUnsettled = true;
   XFlush(state.display);
   return true;
+}
+
+void TakeCompletions() {
+  const Presenter& state = State();
+  if (state.display == nullptr) return;
+  XEvent event;
+  while (QLength(state.display) > 0) {
+    XPeekEvent(state.display, &event);
+    if (event.type != state.completionType) break;
+    XNextEvent(state.display, &event);
+  }
 }
 
 }  // namespace kit::x11

@@ -23,4 +23,8 @@ bool Begun();
 bool Show(const Canvas& canvas, const SDL_Rect* regions, int count, int width, int height,
           int factor);
 
+// Takes the completion events of the frames sent out of the front of Xlib's queue of events read
+// (the rest of the queue stays for SDL), without reading the connection.
+void TakeCompletions();
+
 }  // namespace kit::x11

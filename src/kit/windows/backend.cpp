@@ -439,7 +439,7 @@ void Present(const Canvas& canvas, const Rect*, int count) {
   // the pace is kept all the same. A changed one is sent whole: a GDI blit of the window is
   // cheap next to drawing it.
   if (count > 0 || state.shown.empty()) {
-    state.shown = canvas.pixels;
+    state.shown.assign(canvas.pixels.begin(), canvas.pixels.end());
     state.shownPitch = canvas.pitch;
     if (!state.onScreen) {
       ShowWithFirstFrame();
