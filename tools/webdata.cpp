@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The font's glyphs by code point: of two lines for one, the later counts, as for the reader.
-  std::vector<std::string> pixels(reachable.size());
+  std::map<long, std::string> pixels;
   for (std::string line; std::getline(font, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const long codepoint = CodePointOf(line);
@@ -142,12 +143,11 @@ int main(int argc, char** argv) {
   std::string headings, bodies;
   std::uint32_t kept = 0;
   long previous = -1;
-  for (std::size_t codepoint = 0; codepoint < pixels.size(); ++codepoint) {
-    if (pixels[codepoint].empty()) continue;
-    PutGap(headings, static_cast<std::uint32_t>(static_cast<long>(codepoint) - previous - 1));
-    headings.push_back(static_cast<char>(pixels[codepoint].size() / kit::kGlyphHeight * 8));
-    bodies += pixels[codepoint];
-    previous = static_cast<long>(codepoint);
+  for (const auto& [codepoint, glyph] : pixels) {
+    PutGap(headings, static_cast<std::uint32_t>(codepoint - previous - 1));
+    headings.push_back(static_cast<char>(glyph.size() / kit::kGlyphHeight * 8));
+    bodies += glyph;
+    previous = codepoint;
     ++kept;
   }
   std::ofstream glyphs(argv[3], std::ios::binary | std::ios::trunc);

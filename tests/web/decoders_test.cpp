@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "kit/cp932.h"
 #include "kit/font.h"
 #include "kit/png_io.h"
+#include "kit/system.h"
 #include "kit/web/cp932_table.h"
 #include "kit/web/png_stb.h"
 
@@ -314,10 +313,7 @@ TEST(WebPng, DamagedDataInLongRowsGivesLibpngsAnswer) {
   }
 }
 
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+constexpr std::size_t kMaxImageBytes = 1u << 20;
 
 // The site carries the game's images compressed again (zopflipng): each, as the web build
 // decodes it, has the pixels the Linux build decodes from the image itself. The web build's tests
@@ -328,14 +324,14 @@ TEST(WebPng, TheSitesImagesHoldTheGamesPixels) {
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(QUILLMOSS_IMAGES)) {
     if (entry.path().extension() != ".png") continue;
-    const std::string game = ReadWhole(entry.path());
-    const std::string carried = ReadWhole(std::filesystem::path(site) / entry.path().filename());
-    ASSERT_FALSE(carried.empty()) << entry.path().filename() << " is not in " << site;
+    const std::string carriedPath =
+        (std::filesystem::path(site) / entry.path().filename()).string();
+    std::vector<unsigned char> carried;
+    ASSERT_TRUE(kit::system::ReadWholeFile(carriedPath.c_str(), kMaxImageBytes, carried))
+        << entry.path().filename() << " is not in " << site;
     kit::Image linux, web;
-    ASSERT_TRUE(
-        kit::DecodePng(reinterpret_cast<const unsigned char*>(game.data()), game.size(), linux));
-    ASSERT_TRUE(kit::web::DecodePngStb(reinterpret_cast<const unsigned char*>(carried.data()),
-                                       carried.size(), web))
+    ASSERT_TRUE(kit::ReadPngFile(entry.path().string().c_str(), linux));
+    ASSERT_TRUE(kit::web::DecodePngStb(carried.data(), carried.size(), web))
         << entry.path().filename();
     EXPECT_EQ(web.width, linux.width) << entry.path().filename();
     EXPECT_EQ(web.height, linux.height) << entry.path().filename();
