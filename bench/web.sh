@@ -3,6 +3,7 @@
 # time to the first title picture, CPU on the title, at rest and at a click a second, memory.
 #
 #   bench/web.sh [SECONDS] [RUNS]
+#   QUILLMOSS_SITE_BEFORE=other-build/web/site bench/web.sh [SECONDS] [RUNS]
 #
 # RUNS times (default 3), interleaved so that a shared machine's load falls on both alike:
 #   - the desktop game (build/release/quillmoss) on an Xvfb of its own, as bench/process.sh runs
@@ -15,12 +16,20 @@
 #     every Chromium process's CPU over the same three parts, the wasm memory, and the floor: an
 #     empty page putting one pixel on a canvas at every animation frame, and one doing nothing.
 # Prints min, median and max over the runs, and the web's figures over the desktop's run by run.
+# With QUILLMOSS_SITE_BEFORE, that second site (a build before a change) is measured in the same
+# runs as well, the two sites taking turns (the one measured first changing from run to run), and
+# its figures are printed beside ours with the ratio of the two run by run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 game=$repo/build/release/quillmoss
 probe=$repo/build/bench/bench/first_picture
 site=$repo/build/web/site
+before=
+if [[ -n ${QUILLMOSS_SITE_BEFORE:-} ]]; then
+  before=$(realpath "$QUILLMOSS_SITE_BEFORE")
+  [[ -e $before/index.html ]] || { echo "web.sh: no site at $before" >&2; exit 1; }
+fi
 seconds=${1:-10}
 runs=${2:-3}
 readonly kWaitSeconds=20
@@ -109,18 +118,27 @@ desktop() {
     "(game % and Xvfb % of one core); peak $hwm MB" >&2
 }
 
-# web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle".
+# web RUN [NAME SITE]: appends "NAME RUN bytes bytes-once first title rest clicks wasm-MB floor
+# idle" (NAME web and our site unless told).
 web() {
-  local line
-  line=$(node bench/web.mjs "$site" "$seconds")
-  echo "web $1 $line" >>"$work/figures"
-  echo "run $1, web: $line (bytes, bytes once, first ms, title %, rest %, clicks %, wasm MB," \
+  local line name=${2:-web}
+  line=$(node bench/web.mjs "${3:-$site}" "$seconds")
+  echo "$name $1 $line" >>"$work/figures"
+  echo "run $1, $name: $line (bytes, bytes once, first ms, title %, rest %, clicks %, wasm MB," \
     "floor %, idle %)" >&2
 }
 
 for ((run = 1; run <= runs; ++run)); do
   desktop "$run"
-  web "$run"
+  if [[ -z $before ]]; then
+    web "$run"
+  elif ((run % 2)); then
+    web "$run" before "$before"
+    web "$run"
+  else
+    web "$run"
+    web "$run" before "$before"
+  fi
 done
 
 # spread NAME COLUMN: "min median max" of that column of NAME's rows.
@@ -164,3 +182,21 @@ printf "%-52s %s\n" "web: wasm memory, MB (goal 16)" "$(spread web 9)"
 printf "%-52s %s\n" "desktop: peak resident memory, MB" "$(spread desktop 10)"
 printf "%-52s %s\n" "floor: an empty page at every animation frame, %" "$(spread web 10)"
 printf "%-52s %s\n" "floor: an empty page doing nothing, %" "$(spread web 11)"
+
+[[ -n $before ]] || exit 0
+# against COLUMN: our site's figure over the site before's, run by run.
+against() {
+  awk -v c="$1" '$1 == "web" { ours[$2] = $c } $1 == "before" { them[$2] = $c }
+      END { for (r in ours) if (r in them && them[r] > 0) print ours[r] / them[r] }' \
+    "$work/figures" | sort -g | awk '{ v[NR] = $1 } END {
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%10.2f %10.2f %10.2f", v[1], m, v[NR] }'
+}
+echo
+echo "the site before: $before; ours / before, run by run"
+printf "%-44s %32s   %32s\n" "" "before: min median max" "ours / before: min median max"
+for row in "3 bytes sent on the first visit" "4 the same, each file counted once" \
+  "5 navigation to the first title picture, ms" "6 title, % of one core" \
+  "7 at rest, % of one core" "8 a click every second, % of one core" "9 wasm memory, MB"; do
+  printf "%-44s %s   %s\n" "${row#* }" "$(spread before "${row%% *}")" "$(against "${row%% *}")"
+done
