@@ -1,6 +1,6 @@
 // Decodes one of the game's images for the web build on the build machine, with its libpng
-// through the Linux build's own decoder, and writes the pixels in the form the site carries
-// (web/carried_image.h), so that the browser shows what the Linux build shows.
+// through the Linux build's own decoder, and writes its pixels in the form the site carries (runs
+// of one value, web/carried_image.h), so that the browser shows what the Linux build shows.
 //
 //   webimages IMAGE_PNG CARRIED_OUT
 #include <cstdint>
@@ -15,6 +15,14 @@ namespace {
 
 void PutWord(std::string& out, std::uint32_t word) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(word >> shift));
+}
+
+void PutCount(std::string& out, std::uint32_t count) {
+  while (count >= 0x80) {
+    out.push_back(static_cast<char>(0x80 | (count & 0x7F)));
+    count >>= 7;
+  }
+  out.push_back(static_cast<char>(count));
 }
 
 }  // namespace
@@ -32,8 +40,13 @@ int main(int argc, char** argv) {
   std::string carried(kit::web::kCarriedImageMagic);
   PutWord(carried, static_cast<std::uint32_t>(image.width));
   PutWord(carried, static_cast<std::uint32_t>(image.height));
-  carried.reserve(kit::web::kCarriedImageHeader + 4 * image.argb.size());
-  for (const std::uint32_t pixel : image.argb) PutWord(carried, pixel);
+  for (std::size_t start = 0; start < image.argb.size();) {
+    std::size_t end = start + 1;
+    while (end < image.argb.size() && image.argb[end] == image.argb[start]) ++end;
+    PutCount(carried, static_cast<std::uint32_t>(end - start));
+    PutWord(carried, image.argb[start]);
+    start = end;
+  }
 
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   if (!out.write(carried.data(), static_cast<std::streamsize>(carried.size())) || !out.flush()) {

@@ -1,7 +1,7 @@
 // The browser build's decoders and readers against the Linux build's, run on Linux: the code
 // page 932 table against iconv, the font's glyphs cut for the site against the whole font, and the
-// images the site carries as pixels against the game's own images as libpng decodes them, with
-// the reader of that form refusing whatever is not one whole image.
+// images the site carries as runs of pixels against the game's own images as libpng decodes them,
+// with the reader of that form refusing whatever is not one whole image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,73 +127,113 @@ std::string Word(std::uint32_t value) {
   return out;
 }
 
-// A carried file: the magic, the width and height, then `pixels` bytes of pixels.
-std::string Carried(std::uint32_t width, std::uint32_t height, const std::string& pixels) {
-  return "QMPIXEL1" + Word(width) + Word(height) + pixels;
+// A run of `count` pixels of one value: the count 7 bits a byte, the lowest first, then the value.
+std::string RunOf(std::uint32_t count, std::uint32_t argb) {
+  std::string out;
+  for (; count >= 0x80; count >>= 7) out.push_back(static_cast<char>(0x80 | (count & 0x7F)));
+  out.push_back(static_cast<char>(count));
+  return out + Word(argb);
 }
 
+// A carried file: the magic, the width and height, then the runs.
+std::string Carried(std::uint32_t width, std::uint32_t height, const std::string& runs) {
+  return "QMRUNS01" + Word(width) + Word(height) + runs;
+}
+
+// Read from a copy of just the file's length, so that the address sanitizer sees any byte read
+// past its end.
 bool Read(const std::string& file, kit::Image& out) {
-  return kit::web::ReadCarriedImage(reinterpret_cast<const unsigned char*>(file.data()),
-                                    file.size(), out);
+  const std::vector<unsigned char> bytes(file.begin(), file.end());
+  return kit::web::ReadCarriedImage(bytes.data(), bytes.size(), out);
 }
 
-// Files laid out by hand, byte by byte: each pixel's four bytes are its blue, green, red and alpha.
-TEST(WebImages, ReadsThePixelsRowByRowAndSeesTranslucency) {
+// Files laid out by hand, byte by byte: runs of one pixel value fill the rows from the top, each
+// value's four bytes its blue, green, red and alpha.
+TEST(WebImages, ReadsTheRunsRowByRowAndSeesTranslucency) {
+  // 2×2: one opaque pixel, two transparent ones across the rows' end, one half-transparent.
   const std::string twoByTwo =
-      std::string("QMPIXEL1\x02\0\0\0\x02\0\0\0", 16) + std::string(
-                                                            "\x30\x20\x10\xff"
-                                                            "\0\0\0\0"
-                                                            "\xff\xff\xff\x80"
-                                                            "\x01\0\0\xff",
-                                                            16);
+      std::string("QMRUNS01\x02\0\0\0\x02\0\0\0", 16) + std::string(
+                                                            "\x01\x30\x20\x10\xff"
+                                                            "\x02\0\0\0\0"
+                                                            "\x01\xff\xff\xff\x80",
+                                                            15);
   kit::Image image;
   ASSERT_TRUE(Read(twoByTwo, image));
   EXPECT_EQ(image.width, 2);
   EXPECT_EQ(image.height, 2);
-  EXPECT_EQ(image.argb, (std::vector<std::uint32_t>{0xFF102030, 0, 0x80FFFFFF, 0xFF000001}));
+  EXPECT_EQ(image.argb, (std::vector<std::uint32_t>{0xFF102030, 0, 0, 0x80FFFFFF}));
   EXPECT_TRUE(image.anyTranslucent);
 
-  // Three wide and one high, or one wide and three high: the same bytes in another shape, and
+  // Three wide and one high, or one wide and three high: the same runs in another shape, and
   // with only full and no alpha nothing translucent.
-  const std::string pixels("\x01\x02\x03\xff\0\0\0\0\x04\x05\x06\xff", 12);
+  const std::string runs("\x01\x01\x02\x03\xff\x02\x04\x05\x06\0", 10);
   const struct { std::uint32_t width, height; } shapes[] = {{3, 1}, {1, 3}};
   for (const auto& shape : shapes) {
     kit::Image read;
-    ASSERT_TRUE(Read(Carried(shape.width, shape.height, pixels), read));
+    ASSERT_TRUE(Read(Carried(shape.width, shape.height, runs), read));
     EXPECT_EQ(read.width, static_cast<int>(shape.width));
     EXPECT_EQ(read.height, static_cast<int>(shape.height));
-    EXPECT_EQ(read.argb, (std::vector<std::uint32_t>{0xFF030201, 0, 0xFF060504}));
+    EXPECT_EQ(read.argb, (std::vector<std::uint32_t>{0xFF030201, 0x00060504, 0x00060504}));
     EXPECT_FALSE(read.anyTranslucent);
+  }
+
+  // Counts of more than one byte: 127 is one (7F), 128 two (80 01), 200 two (C8 01), 16384
+  // three (80 80 01).
+  const struct {
+    std::uint32_t width, height;
+    std::string runs;
+  } longRuns[] = {
+      {127, 1, std::string("\x7f\x01\x02\x03\x04", 5)},
+      {128, 1, std::string("\x80\x01\x01\x02\x03\x04", 6)},
+      {100, 2, std::string("\xc8\x01\x01\x02\x03\x04", 6)},
+      {128, 128, std::string("\x80\x80\x01\x01\x02\x03\x04", 7)},
+  };
+  for (const auto& c : longRuns) {
+    kit::Image read;
+    ASSERT_TRUE(Read(Carried(c.width, c.height, c.runs), read)) << c.width << "x" << c.height;
+    EXPECT_EQ(read.argb, std::vector<std::uint32_t>(c.width * c.height, 0x04030201));
   }
 }
 
 // Whatever is not one whole image of sane size is refused, and the image given is left as it
-// was: no allocation is made from a size the file's length does not back.
+// was.
 TEST(WebImages, RefusesAnythingButOneWholeImageOfSaneSize) {
-  const std::string pixel = "\x10\x20\x30\xff";
+  const std::string pixel = RunOf(1, 0xFF302010);
   const struct {
     const char* name;
     std::string file;
   } cases[] = {
       {"empty", ""},
-      {"the magic alone", "QMPIXEL1"},
+      {"the magic alone", "QMRUNS01"},
       {"a header cut short", Carried(1, 1, pixel).substr(0, 15)},
-      {"another magic", "QMPIXEL2" + Carried(1, 1, pixel).substr(8)},
+      {"another magic", "QMRUNS02" + Carried(1, 1, pixel).substr(8)},
       {"a PNG file", "\x89PNG\r\n\x1a\n" + Carried(1, 1, pixel).substr(8)},
       {"no width", Carried(0, 1, "")},
       {"no height", Carried(1, 0, "")},
+      {"no runs", Carried(1, 1, "")},
       {"a pixel missing", Carried(2, 1, pixel)},
-      {"a byte missing", Carried(1, 1, pixel.substr(0, 3))},
+      {"a run of none", Carried(1, 1, RunOf(0, 1) + pixel)},
+      {"a run past the last pixel", Carried(2, 1, RunOf(3, 1))},
+      {"a run past the last pixel, after others", Carried(2, 2, pixel + pixel + RunOf(3, 1))},
+      // Counts adding up to the pixels only past 2^32: 3 for 2, then 2^32 - 1 more.
+      {"runs wrapping round the pixels", Carried(2, 1,
+                                                 [] {
+                                                   std::string runs = RunOf(3, 1);
+                                                   for (int i = 0; i < 16; ++i)
+                                                     runs += RunOf(0x0FFFFFFF, 1);
+                                                   return runs + RunOf(15, 1);
+                                                 }())},
+      {"a count's bytes never ending", Carried(1, 1, "\x81\x81\x81\x81\x81\x81")},
+      {"a count of five bytes", Carried(1, 1, std::string("\x81\x80\x80\x80\0", 5) + Word(1))},
+      {"a value cut short", Carried(1, 1, pixel.substr(0, 4))},
       {"a byte left over", Carried(1, 1, pixel + "x")},
-      {"a pixel left over", Carried(1, 1, pixel + pixel)},
-      {"wider than 8192", Carried(8193, 1, std::string(4 * 8193, '\0'))},
-      {"higher than 8192", Carried(1, 8193, std::string(4 * 8193, '\0'))},
-      {"more than 16 Mi pixels", Carried(8192, 2049, std::string(4 * 8192 * 2049, '\0'))},
-      // Sides whose product wraps in 32 bits to the pixels given, and sides far past the bounds
-      // with only a header behind them.
+      {"a run left over", Carried(1, 1, pixel + pixel)},
+      {"wider than 8192", Carried(8193, 1, RunOf(8193, 0))},
+      {"higher than 8192", Carried(1, 8193, RunOf(8193, 0))},
+      {"more than 16 Mi pixels", Carried(8192, 2049, RunOf(8192 * 2049, 0))},
+      // Sides whose product wraps in 32 bits to the pixels given, and the largest sides.
       {"a product wrapping to one", Carried(0x10000, 0x10001, pixel)},
       {"the largest sides", Carried(0xFFFFFFFF, 0xFFFFFFFF, pixel)},
-      {"the largest sides, nothing behind", Carried(0xFFFFFFFF, 0xFFFFFFFF, "")},
   };
   for (const auto& c : cases) {
     kit::Image image;
@@ -212,59 +252,82 @@ TEST(WebImages, RefusesAnythingButOneWholeImageOfSaneSize) {
 
   // At the bounds themselves the image is read.
   kit::Image wide, most;
-  EXPECT_TRUE(Read(Carried(8192, 1, std::string(4 * 8192, '\x7f')), wide));
+  EXPECT_TRUE(Read(Carried(8192, 1, RunOf(8192, 0x7F7F7F7F)), wide));
   EXPECT_EQ(wide.width, 8192);
-  EXPECT_TRUE(Read(Carried(8192, 2048, std::string(4 * 8192 * 2048, '\xff')), most));
+  EXPECT_TRUE(Read(Carried(8192, 2048, RunOf(4096, 0) + RunOf(8192 * 2048 - 4096, ~0u)), most));
   EXPECT_EQ(most.argb.size(), 8192u * 2048u);
+  EXPECT_EQ(most.argb[4095], 0u);
+  EXPECT_EQ(most.argb[4096], ~0u);
 }
 
 // Every cut of a small file is refused; every byte changed in a few ways is refused where it lies
-// in the header, and where it lies in the pixels changes that one byte of that one pixel.
+// in the header or a count, and where it lies in a run's value changes that byte of every pixel
+// of that run.
 TEST(WebImages, EveryCutAndChangedByteIsRefusedOrReadAsItSays) {
   std::mt19937 random(16);
-  std::string pixels;
-  std::vector<std::uint32_t> argb;
-  for (int i = 0; i < 6; ++i) {
-    const std::uint32_t value = static_cast<std::uint32_t>(random());
-    argb.push_back(value);
-    pixels += Word(value);
+  // 5×3: runs of 1, 4, 2, 7 and 1 pixels of random values.
+  const std::uint32_t counts[] = {1, 4, 2, 7, 1};
+  std::vector<std::uint32_t> values;
+  std::string runs;
+  for (const std::uint32_t count : counts) {
+    values.push_back(static_cast<std::uint32_t>(random()));
+    runs += RunOf(count, values.back());
   }
-  const std::string file = Carried(3, 2, pixels);
+  const std::string file = Carried(5, 3, runs);
+  // The pixels with run `changedRun`'s value xored with `change` in its byte `byte`.
+  const auto pixels = [&](int changedRun, int byte, std::uint32_t change) {
+    std::vector<std::uint32_t> out;
+    for (int run = 0; run < 5; ++run) {
+      std::uint32_t value = values[run];
+      if (run == changedRun) value ^= change << (8 * byte);
+      out.insert(out.end(), counts[run], value);
+    }
+    return out;
+  };
+  kit::Image whole;
+  ASSERT_TRUE(Read(file, whole));
+  EXPECT_EQ(whole.argb, pixels(-1, 0, 0));
   for (std::size_t length = 0; length < file.size(); ++length) {
     kit::Image image;
     EXPECT_FALSE(Read(file.substr(0, length), image)) << "cut at " << length;
   }
   for (std::size_t at = 0; at < file.size(); ++at) {
-    for (const unsigned change : {0x01u, 0x02u, 0x10u, 0x80u, 0xFFu}) {
+    for (const std::uint32_t change : {0x01u, 0x02u, 0x10u, 0x80u, 0xFFu}) {
       std::string changed = file;
       changed[at] = static_cast<char>(changed[at] ^ change);
       kit::Image image;
       const bool read = Read(changed, image);
-      if (at < 16) {
-        EXPECT_FALSE(read) << "header byte " << at << " ^ " << change;
+      // Each run is five bytes: its count, then its value.
+      const std::size_t inRuns = at - 16;
+      if (at < 16 || inRuns % 5 == 0) {
+        EXPECT_FALSE(read) << "byte " << at << " ^ " << change;
         continue;
       }
-      ASSERT_TRUE(read) << "pixel byte " << at << " ^ " << change;
-      std::vector<std::uint32_t> expected = argb;
-      expected[(at - 16) / 4] ^= change << (8 * ((at - 16) % 4));
-      EXPECT_EQ(image.width, 3);
-      EXPECT_EQ(image.height, 2);
-      EXPECT_EQ(image.argb, expected) << "pixel byte " << at << " ^ " << change;
+      ASSERT_TRUE(read) << "value byte " << at << " ^ " << change;
+      EXPECT_EQ(image.width, 5);
+      EXPECT_EQ(image.height, 3);
+      EXPECT_EQ(image.argb, pixels(static_cast<int>(inRuns / 5), inRuns % 5 - 1, change))
+          << "value byte " << at << " ^ " << change;
     }
   }
-  // Headers of every kind over bytes of every length: what is read is what the header says.
+  // Headers of every kind over bytes of every kind: what is read is what the header says.
   for (int i = 0; i < 20000; ++i) {
     const std::uint32_t width =
         random() % 4 == 0 ? static_cast<std::uint32_t>(random()) : random() % 9;
     const std::uint32_t height =
         random() % 4 == 0 ? static_cast<std::uint32_t>(random()) : random() % 9;
-    std::string body(random() % 300, '\0');
-    for (char& c : body) c = static_cast<char>(random());
+    std::string body;
+    while (random() % 8 != 0) {
+      if (random() % 2 == 0) {
+        body += RunOf(random() % 12, static_cast<std::uint32_t>(random()));
+      } else {
+        body.push_back(static_cast<char>(random()));
+      }
+    }
     kit::Image image;
     if (Read(Carried(width, height, body), image)) {
       EXPECT_EQ(image.width, static_cast<int>(width));
       EXPECT_EQ(image.height, static_cast<int>(height));
-      EXPECT_EQ(body.size(), 4u * width * height);
       EXPECT_EQ(image.argb.size(), std::size_t{width} * height);
     }
   }
