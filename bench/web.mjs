@@ -1,7 +1,9 @@
 // One run of the web site's figures, in headless Chromium: prints one line
 //   BYTES BYTES_ONCE FIRST_MS TITLE_% REST_% CLICKS_% WASM_MB FLOOR_% IDLE_%
 // (bytes sent on the first visit, compressed as a static host sends them, in all and counting
-// each file once; from the navigation's start to the first title picture on the canvas; the
+// each file once; from the navigation's start to the first title picture on the canvas, the
+// median of five first visits, each in a fresh browser context, so that one visit slowed by a
+// shared machine does not make the figure; the
 // share of one core that every Chromium process took together on the title, at rest and with a
 // click every second; the program's wasm memory at the end; and, as the floor under the title's
 // figure, the share an empty page takes that asks for an animation frame at every refresh and
@@ -162,14 +164,29 @@ function watch() {
   }
 }
 
+const kFirstVisits = 5;
 const browser = await launch();
 try {
+  const firsts = [];
+  for (let visit = 1; visit < kFirstVisits; ++visit) {
+    const fresh = await browser.newContext({viewport: {width: 1000, height: 700}});
+    const freshPage = await fresh.newPage();
+    await freshPage.addInitScript(watch);
+    await freshPage.goto(address);
+    await freshPage.waitForFunction(() => window.__firstPicture !== undefined, null,
+                                    {timeout: 60000});
+    firsts.push(await freshPage.evaluate(() => window.__firstPicture));
+    await fresh.close();
+  }
+  sent = 0;
+  sentOnce.clear();
   const context = await browser.newContext({viewport: {width: 1000, height: 700}});
   const page = await context.newPage();
   await page.addInitScript(watch);
   await page.goto(address);
   await page.waitForFunction(() => window.__firstPicture !== undefined, null, {timeout: 60000});
-  const first = await page.evaluate(() => window.__firstPicture);
+  firsts.push(await page.evaluate(() => window.__firstPicture));
+  const first = firsts.sort((a, b) => a - b)[Math.floor(kFirstVisits / 2)];
   await page.waitForLoadState('networkidle');
   await page.evaluate(() => navigator.serviceWorker && Promise.race([
     navigator.serviceWorker.ready, new Promise((resolve) => setTimeout(resolve, 5000))

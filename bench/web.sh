@@ -12,8 +12,8 @@
 #     Xvfb's from /proc/PID/task/*/schedstat, and its peak resident memory;
 #   - the site (build/web/site) in headless Chromium, by bench/web.mjs: the bytes a static host
 #     sends on the first visit (gzip at level 6 for all but the PNG icons, cacheable as GitHub
-#     Pages answers), from the navigation's start to the first title picture on the canvas,
-#     every Chromium process's CPU over the same three parts, the wasm memory, and the floor: an
+#     Pages answers), from the navigation's start to the first title picture on the canvas (the
+#     median of five first visits, each in a fresh context), every Chromium process's CPU over the same three parts, the wasm memory, and the floor: an
 #     empty page putting one pixel on a canvas at every animation frame, and one doing nothing.
 # Prints min, median and max over the runs, and the web's figures over the desktop's run by run.
 # With QUILLMOSS_SITE_BEFORE, that second site (a build before a change) is measured in the same
