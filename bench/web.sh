@@ -17,8 +17,9 @@
 #     empty page putting one pixel on a canvas at every animation frame, and one doing nothing.
 # Prints min, median and max over the runs, and the web's figures over the desktop's run by run.
 # With QUILLMOSS_SITE_BEFORE, that second site (a build before a change) is measured in the same
-# runs as well, the two sites taking turns (the one measured first changing from run to run), and
-# its figures are printed beside ours with the ratio of the two run by run.
+# runs as well: the two sites' first visits take turns, then each is measured in turn (the one
+# measured first changing from run to run), and its figures are printed beside ours with the
+# ratio of the two run by run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -118,27 +119,29 @@ desktop() {
     "(game % and Xvfb % of one core); peak $hwm MB" >&2
 }
 
-# web RUN [NAME SITE]: appends "NAME RUN bytes bytes-once first title rest clicks wasm-MB floor
-# idle" (NAME web and our site unless told).
+# web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle", and the
+# same for the site before as "before RUN ..." when there is one (first in odd runs).
 web() {
-  local line name=${2:-web}
-  line=$(node bench/web.mjs "${3:-$site}" "$seconds")
-  echo "$name $1 $line" >>"$work/figures"
-  echo "run $1, $name: $line (bytes, bytes once, first ms, title %, rest %, clicks %, wasm MB," \
-    "floor %, idle %)" >&2
+  local sites=("$site") names=(web) lines i
+  if [[ -n $before ]]; then
+    if (($1 % 2)); then
+      sites=("$before" "$site") names=(before web)
+    else
+      sites+=("$before") names+=(before)
+    fi
+  fi
+  mapfile -t lines < <(node bench/web.mjs "${sites[0]}" "$seconds" ${sites[1]:+"${sites[1]}"})
+  ((${#lines[@]} == ${#sites[@]})) || { echo "web.sh: bench/web.mjs failed" >&2; exit 1; }
+  for i in "${!lines[@]}"; do
+    echo "${names[i]} $1 ${lines[i]}" >>"$work/figures"
+    echo "run $1, ${names[i]}: ${lines[i]} (bytes, bytes once, first ms, title %, rest %," \
+      "clicks %, wasm MB, floor %, idle %)" >&2
+  done
 }
 
 for ((run = 1; run <= runs; ++run)); do
   desktop "$run"
-  if [[ -z $before ]]; then
-    web "$run"
-  elif ((run % 2)); then
-    web "$run" before "$before"
-    web "$run"
-  else
-    web "$run"
-    web "$run" before "$before"
-  fi
+  web "$run"
 done
 
 # spread NAME COLUMN: "min median max" of that column of NAME's rows.
