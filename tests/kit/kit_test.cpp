@@ -148,7 +148,9 @@ TEST_P(LoadImageTest, OpensTheFileAndDrawsItsPixels) {
   TempDir dir;
   fs::create_directory(dir.Path() / "img");
   const kit::Image written = SmallImage();
-  ASSERT_TRUE(kit::WriteImagePng((dir.Path() / fs::u8path(c.onDisk)).string().c_str(), written));
+  ASSERT_TRUE(kit::WriteImagePng(
+      (dir.Path() / fs::path(reinterpret_cast<const char8_t*>(c.onDisk))).string().c_str(),
+      written));
 
   int image = kit::kNoImage;
   {
