@@ -26,6 +26,7 @@
 
 #include "harness.h"
 #include "puzzle/board.h"
+#include "screens/save_failure.h"
 
 namespace testgame {
 namespace {
@@ -428,7 +429,7 @@ TEST_F(SaveFileTest, RecordProgressShowsTheSaveFailureWhenThePlayerMayNotWriteTh
     state.screen = kResultScreen;
     state.boardSize = 4;
     state.scrambles = 2;
-    if (RecordProgress(state)) return 0;
+    if (KeepProgress(state)) return 0;
     return state.screen == kSaveFailureScreen ? 1 : 2;
   });
   EXPECT_EQ(code, 1);
@@ -470,7 +471,7 @@ TEST_P(ProgressFailureTest, RecordProgressShowsTheSaveFailureAndLeavesTheSave) {
   state.boardSize = 4;
   state.scrambles = 2;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(RecordProgress(state));
+  EXPECT_FALSE(KeepProgress(state));
   EXPECT_EQ(
       testing::internal::GetCapturedStderr(),
       "quillmoss: cannot " + std::string(c.said) + " " + (folder_ / "save.txt").string() + "\n");
