@@ -22,6 +22,7 @@
     'Quillmoss has stopped because the browser gives this site no room to keep its save (its ' +
     'storage is full, or this window allows none); the save it already holds is unchanged.';
   const kSaveLost = 'Quillmoss has stopped because its save could not be read or written.';
+  const kNotKept = 'Offline play could not be kept on this host';
 
   const body = document.body;
   const messageText = document.getElementById('message-text');
@@ -185,11 +186,25 @@
     window.location.reload();
   });
 
-  // The site's files are kept by a service worker, so the game reloads and plays offline.
+  // Said on the page's line when the site cannot be kept for offline play; the game plays on.
+  function notKept(why) {
+    console.warn('Quillmoss: the site is not kept for offline play:', why);
+    if (document.getElementById('quillmoss-offline')) return;
+    const note = document.createElement('span');
+    note.id = 'quillmoss-offline';
+    note.textContent = ' · ' + kNotKept;
+    document.getElementById('quillmoss-line').appendChild(note);
+  }
+
+  // The site's files are kept by a service worker, so the game reloads and plays offline; it
+  // says when it cannot keep them (a host that changes the page, or refuses one of the files).
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register(kServiceWorker).catch(function (error) {
-      console.warn('Quillmoss: the site is not kept for offline play:', error);
+    navigator.serviceWorker.addEventListener('message', function (event) {
+      if (event.data && event.data.offline === 'not kept') notKept(event.data.why);
     });
+    navigator.serviceWorker.register(kServiceWorker).catch(notKept);
+  } else {
+    notKept('this browser keeps no service worker for this site');
   }
 
   takeLock().then(function (lockState) {
