@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 #include <wayland-client.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ostream>
 
 #include "fake_compositor.h"
 #include "kit/canvas.h"
