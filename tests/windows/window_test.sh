@@ -314,8 +314,8 @@ dismiss_box() {
 }
 
 # files_under FOLDER: every file and folder under FOLDER with its size and change time, but for
-# the lock the kit holds against a second copy while it runs (quillmoss.lock, gone with it) and
-# the folder itself, whose change time the lock's coming and going moves.
+# the file the kit locks against a second copy (quillmoss.lock, made by the first run and kept)
+# and the folder itself, whose change time the lock file's coming moves.
 files_under() {
   (cd "$1" && find . -mindepth 1 ! -name quillmoss.lock -printf '%p %s %C@\n' | LC_ALL=C sort)
 }

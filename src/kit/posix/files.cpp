@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "folder_lock.h"
+#include "links.h"
 #include "reading.h"
 #include "system.h"
 
@@ -51,13 +53,21 @@ constexpr mode_t kNewFileMode = 0666;
 // Links followed before giving up, as the system itself does.
 constexpr int kMostLinks = 40;
 
+std::string FolderOf(const std::string& path);
+
 // The file a path names once every symbolic link on the way is followed; the path itself when it
-// names no link (or no file yet).
-std::string FollowLinks(const char* path) {
+// names no link (or no file yet). Nothing when a link on the way is one the system would not let
+// this process follow (MayFollowLink), or lies in a folder that cannot be looked at.
+std::optional<std::string> FollowLinks(const char* path) {
   std::string current = path;
   for (int links = 0; links < kMostLinks; ++links) {
     struct stat info {};
     if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    struct stat folder {};
+    if (stat(FolderOf(current).c_str(), &folder) != 0 ||
+        !posix::MayFollowLink(folder.st_mode, folder.st_uid, info.st_uid, geteuid())) {
+      return std::nullopt;
+    }
     std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
     const ssize_t length = readlink(current.c_str(), target.data(), target.size());
     if (length <= 0) break;
@@ -99,6 +109,11 @@ bool WriteInPlace(int fd, const unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
+bool posix::MayFollowLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t follower) {
+  const bool shared = (folderMode & S_ISVTX) != 0 && (folderMode & S_IWOTH) != 0;
+  return !shared || linkOwner == follower || linkOwner == folderOwner;
+}
+
 FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
                                      std::size_t capacity) {
   return posix::ReadRegularFileStart(path, buffer, capacity);
@@ -106,8 +121,11 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
 
 bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
                  ReplaceStep failAt) {
-  // Through a symbolic link the file it names is replaced, beside itself, and the link stays.
-  const std::string target = FollowLinks(path);
+  // Through a symbolic link the file it names is replaced, beside itself, and the link stays; a
+  // link the system would not follow is not followed, and nothing is written.
+  const std::optional<std::string> followed = FollowLinks(path);
+  if (!followed) return false;
+  const std::string& target = *followed;
   // The old file must be one the player may write: renaming over it would replace a file the
   // player may only read.
   const int old = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -15,8 +15,12 @@
 namespace kit {
 namespace {
 
-// The lock is taken on a file in the folder (Windows locks files, not folders); the file goes
-// with the last handle to it, so nothing is left behind, not even by a crash.
+// The lock is taken on a file in the folder (Windows locks files, not folders). The lock goes with
+// the process that holds it, even by a crash; the file, hidden and empty, stays for the next
+// copy. It is never marked to be deleted: a copy refused the lock that marked it would have it
+// deleted under the holder at the holder's end, and on NTFS at once made unopenable, so that the
+// next copy could not lock it and would start beside the first. While a copy has it open it can
+// be neither deleted nor renamed.
 constexpr const wchar_t* kLockFile = L"quillmoss.lock";
 
 HANDLE folderLock = INVALID_HANDLE_VALUE;
@@ -213,9 +217,9 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
 
 FolderLock LockWorkingFolder(std::string& reason) {
   UnlockWorkingFolder();
-  folderLock = CreateFileW(kLockFile, GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  folderLock =
+      CreateFileW(kLockFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (folderLock == INVALID_HANDLE_VALUE) {
     reason = Reason(GetLastError());
     return FolderLock::kUnavailable;
