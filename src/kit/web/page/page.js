@@ -47,7 +47,7 @@
     releaseLock = null;
   }
 
-  // The first ending counts: a failure goes on to quit, and an abort is also thrown.
+  // The first ending counts: an abort is also thrown, and a start that failed also returns.
   function end(state, text) {
     if (over) return;
     over = true;
@@ -126,12 +126,9 @@
         lastError = String(text);
         console.error(text);
       },
-      // Once main has returned the game plays in the page's animation frames.
-      postRun: [
-        function () {
-          if (!over) body.dataset.state = 'playing';
-        },
-      ],
+      // The page runs main itself once the program and its data are in (callMain): main's
+      // status comes back as its return value, a failure inside main as what it throws.
+      noInitialRun: true,
       onAbort: function (what) {
         failed(what || 'the program aborted');
       },
@@ -143,18 +140,13 @@
       onEnded: function (status) {
         exited(status, program);
       },
-      // Emscripten ends a run through quit: main's return and exit(status) (a save that cannot
-      // be read or written) hand an ExitStatus, a trap or an abort the error itself.
-      quit: function (status, thrown) {
-        if (!thrown || thrown.name !== 'ExitStatus') failed(thrown && (thrown.message || thrown));
-        else if (status !== kQuit) exited(status, program);
-        throw thrown;
-      },
     };
+    // What fails outside main reaches the window: a trap in the animation frames the game plays
+    // in once main has returned, what an abort throws after saying so, a file of the program's
+    // that does not arrive.
     window.addEventListener('error', function (event) {
       if (body.dataset.state === 'playing' || body.dataset.state === 'starting') {
         const error = event.error;
-        if (error && error.name === 'ExitStatus') return;
         failed(error ? error.message || String(error) : event.message);
       }
     });
@@ -174,9 +166,18 @@
         failed('the program ' + kProgramScript + ' has no ' + kProgramFactory);
         return;
       }
-      Promise.resolve(factory(program)).catch(function (error) {
-        failed(error && (error.message || error));
-      });
+      Promise.resolve(factory(program))
+        .then(function (started) {
+          if (over) return;
+          // main returns 0 when the frames have begun (the game's own end then comes through
+          // onEnded), else the status the run ended with, at its start.
+          const status = started.callMain([]);
+          if (status !== kQuit) exited(status, program);
+          else if (!over) body.dataset.state = 'playing';
+        })
+        .catch(function (error) {
+          failed(error && (error.message || error));
+        });
     };
     document.body.appendChild(script);
   }
