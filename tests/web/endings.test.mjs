@@ -75,7 +75,10 @@ function failOnRequest() {
   const putImageData = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     const hook = hooks[window.plantedFault];
-    if (hook) program[hook]();
+    if (hook) {
+      if (!program) throw new Error('the planted fault came before the program was ready');
+      program[hook]();
+    }
     return putImageData.apply(this, args);
   };
 }

@@ -77,11 +77,11 @@
     end('error', 'Quillmoss stopped on an error: ' + detail);
   }
 
-  function exited(status, program) {
+  // `refusal`: what the browser answered when it refused the save its storage, if it did.
+  function exited(status, refusal) {
     if (status === kQuit) {
       end('ended', kEnded);
     } else if (status === kSaveFailed) {
-      const refusal = program && program.storageRefusal;
       if (!refusal) end('refused', told || kSaveLost);
       else if (refusal.name === 'QuotaExceededError') end('refused', kStorageFull);
       else end('refused', kNoStorage);
@@ -137,8 +137,8 @@
       },
       // The game's own end (Escape, or the save failure's message let go), or a start that
       // failed.
-      onEnded: function (status) {
-        exited(status, program);
+      onEnded: function (status, refusal) {
+        exited(status, refusal);
       },
     };
     // What fails outside main reaches the window: a trap in the animation frames the game plays
@@ -172,7 +172,7 @@
           // main returns 0 when the frames have begun (the game's own end then comes through
           // onEnded), else the status the run ended with, at its start.
           const status = started.callMain([]);
-          if (status !== kQuit) exited(status, program);
+          if (status !== kQuit) exited(status);
           else if (!over) body.dataset.state = 'playing';
         })
         .catch(function (error) {
