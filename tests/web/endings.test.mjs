@@ -54,7 +54,8 @@ async function messageShown(page) {
 // next frame, as it hands its picture to the page's canvas, calls the tests' hook that traps (an
 // unreachable reached, as an access out of bounds traps) or calls the C library's abort, so that
 // the failure unwinds through the program's own frames. The hooks are the program's exported
-// functions on the module its factory resolves to.
+// functions on the module its factory resolves to: the program's script sets the factory as the
+// global Quillmoss, and the page calls it through the wrapper the global then gives.
 function failOnRequest() {
   let factory;
   let program;
