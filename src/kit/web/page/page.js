@@ -48,7 +48,7 @@
     releaseLock = null;
   }
 
-  // The first ending counts: a failure goes on to quit, and an abort is also thrown.
+  // The first ending counts: an abort is also thrown, and a start that failed also returns.
   function end(state, text) {
     if (over) return;
     over = true;
@@ -78,11 +78,11 @@
     end('error', 'Quillmoss stopped on an error: ' + detail);
   }
 
-  function exited(status, program) {
+  // `refusal`: what the browser answered when it refused the save its storage, if it did.
+  function exited(status, refusal) {
     if (status === kQuit) {
       end('ended', kEnded);
     } else if (status === kSaveFailed) {
-      const refusal = program && program.storageRefusal;
       if (!refusal) end('refused', told || kSaveLost);
       else if (refusal.name === 'QuotaExceededError') end('refused', kStorageFull);
       else end('refused', kNoStorage);
@@ -127,12 +127,9 @@
         lastError = String(text);
         console.error(text);
       },
-      // Once main has returned the game plays in the page's animation frames.
-      postRun: [
-        function () {
-          if (!over) body.dataset.state = 'playing';
-        },
-      ],
+      // The page runs main itself once the program and its data are in (callMain): main's
+      // status comes back as its return value, a failure inside main as what it throws.
+      noInitialRun: true,
       onAbort: function (what) {
         failed(what || 'the program aborted');
       },
@@ -141,21 +138,16 @@
       },
       // The game's own end (Escape, or the save failure's message let go), or a start that
       // failed.
-      onEnded: function (status) {
-        exited(status, program);
-      },
-      // Emscripten ends a run through quit: main's return and exit(status) (a save that cannot
-      // be read or written) hand an ExitStatus, a trap or an abort the error itself.
-      quit: function (status, thrown) {
-        if (!thrown || thrown.name !== 'ExitStatus') failed(thrown && (thrown.message || thrown));
-        else if (status !== kQuit) exited(status, program);
-        throw thrown;
+      onEnded: function (status, refusal) {
+        exited(status, refusal);
       },
     };
+    // What fails outside main reaches the window: a trap in the animation frames the game plays
+    // in once main has returned, what an abort throws after saying so, a file of the program's
+    // that does not arrive.
     window.addEventListener('error', function (event) {
       if (body.dataset.state === 'playing' || body.dataset.state === 'starting') {
         const error = event.error;
-        if (error && error.name === 'ExitStatus') return;
         failed(error ? error.message || String(error) : event.message);
       }
     });
@@ -175,9 +167,18 @@
         failed('the program ' + kProgramScript + ' has no ' + kProgramFactory);
         return;
       }
-      Promise.resolve(factory(program)).catch(function (error) {
-        failed(error && (error.message || error));
-      });
+      Promise.resolve(factory(program))
+        .then(function (started) {
+          if (over) return;
+          // main returns 0 when the frames have begun (the game's own end then comes through
+          // onEnded), else the status the run ended with, at its start.
+          const status = started.callMain([]);
+          if (status !== kQuit) exited(status);
+          else if (!over) body.dataset.state = 'playing';
+        })
+        .catch(function (error) {
+          failed(error && (error.message || error));
+        });
     };
     document.body.appendChild(script);
   }
