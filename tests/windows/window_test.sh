@@ -547,8 +547,9 @@ case $case_name in
     xdotool key alt+F4
     wait_exit "$pid" reference
     ((status == 0)) || fail "the probe ended with status $status on closing its window"
-    # A 200 % desktop on a screen that holds 1600x1200: a display and a Wine session of its own
-    # (the session's system settings are read once, when it starts).
+    # A 200 % desktop on a screen that holds 1600x1200: a display and a Wine session of its own,
+    # which starts at that density (the monitors' density is read once, when the session's
+    # desktop starts).
     command -v Xvfb >/dev/null || fail "Xvfb is not installed"
     Xvfb -displayfd 3 -noreset -screen 0 1920x1440x24 -nolisten tcp 3>"$work/display" \
       2>"$work/xvfb.err" &
@@ -559,15 +560,13 @@ case $case_name in
     done
     [[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
     DISPLAY=":$(tr -d '[:space:]' <"$work/display")" \
-      "$(dirname "$(readlink -f "$0")")/wine-session.sh" bash "$0" DoubledProbeOnItsOwnDisplay \
+      "$(dirname "$(readlink -f "$0")")/wine-session.sh" --dpi 192 bash "$0" DoubledProbeOnItsOwnDisplay \
       "$wine_run" "$game_zip" "$probe" "$reference_frames" "$img_dir" "$work/one.rgb" \
       >"$work/doubled.log" 2>&1 || fail "at 2x: $(grep -v '^wine-session' "$work/doubled.log")"
     ;;
 
   DoubledProbeOnItsOwnDisplay)
     # Run by the case above on its own display and Wine session; the 1x picture is argument 7.
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f \
-      >"$work/reg.log" 2>&1 || fail "Wine could not write its registry: $(cat "$work/reg.log")"
     client_width=$((2 * kWidth))
     client_height=$((2 * kHeight))
     start probe "$work" "$probe"
