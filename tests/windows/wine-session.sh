@@ -52,9 +52,9 @@ if ! wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>
   cat "$log" >&2
   exit 1
 fi
-# The density, for the desktop and every program: each program reads it as it starts, but the
-# monitors' own density (what a program that is aware of each monitor's density is told, Wine 10
-# on) is taken once, when the session's desktop starts. So the session starts again with it.
+# The density: each program reads the system's as it starts, but Wine 10 takes the monitors' own
+# (what a program aware of each monitor's density, as the game is, is told) once, when the
+# session's desktop starts; so the session starts again with it.
 if [[ -n $dpi ]]; then
   if ! wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
     >>"$log" 2>&1; then
@@ -63,9 +63,11 @@ if [[ -n $dpi ]]; then
     exit 1
   fi
   # The server writes the registry out as it ends.
-  wineserver -k >>"$log" 2>&1
-  wineserver -w >>"$log" 2>&1
-  wineserver -p >>"$log" 2>&1
+  {
+    wineserver -k
+    wineserver -w
+    wineserver -p
+  } >>"$log" 2>&1
   if ! timeout 300 wine wineboot >>"$log" 2>&1; then
     echo "error: Wine could not start its session again at $dpi dpi:" >&2
     cat "$log" >&2
