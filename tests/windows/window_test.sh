@@ -627,8 +627,9 @@ case $case_name in
 
   DoubledGameOnItsOwnDisplay)
     # Run by the case above on its own desktop: the Linux build's title with every pixel a 2x2
-    # block, and a press at (1201, 601), the bottom-right of (600, 300)'s block on the new story
-    # button, opens the erase question as a press at (600, 300) does at 1x.
+    # block. A left press on the title continues left of x 400 and asks whether to erase the
+    # save from 400 on: one at (799, 601), the bottom-right of game pixel (399, 300)'s block,
+    # continues to the first stage, scrambled around any of its tiles.
     client_width=$((2 * kWidth))
     client_height=$((2 * kHeight))
     render_reference_frames
@@ -637,8 +638,8 @@ case $case_name in
     start game "$game" "$game/quillmoss.exe"
     wait_window "$pid" game
     wait_doubled title "$work/linux/title.rgb"
-    client_press 1201 601 1
-    wait_doubled question "$work/linux/question.rgb"
+    client_press 799 601 1
+    wait_doubled "first stage's" "$work"/linux/play-*.rgb
     press_escape_until_exit "$pid" game
     ((status == 0)) || fail "the game ended with status $status on Escape: $(cat "$work/game.err")"
     ;;
