@@ -378,9 +378,14 @@ wait_doubled() {
     fi
     sleep 0.2
   done
+  # Either the last screenshot was not in blocks (the system enlarged the window itself, or
+  # smoothed it), or its blocks were another picture.
+  local seen
+  seen=$(cat "$work/blocks.err")
+  [[ -n $seen ]] ||
+    seen="$(cmp -l "$half" "$1" 2>/dev/null | wc -l) bytes of every second pixel differ from $1"
   fail "the enlarged window never showed the $name frame in 2x2 blocks within" \
-    "${kFrameWaitSeconds}s: $(cat "$work/blocks.err")" \
-    "$(cmp -l "$half" "$1" 2>/dev/null | wc -l) bytes of every second pixel differ from $1"
+    "${kFrameWaitSeconds}s: $seen"
 }
 
 case $case_name in
