@@ -24,6 +24,12 @@ int Run(const Game& game);
 // A system message box with the game's name and `reason`, until dismissed; nothing without a
 // display. Works whether the window is open or not.
 void TellPlayer(const char* reason);
+// The screen in words, changed since the last call (kit::Describe): kept for a screen reader, or
+// let go where there is none to give it to.
+void Describe(const char* words);
+// Whether the keyboard can leave the game past its first or last place, handed on if so
+// (kit::LetKeysLeave).
+bool LetKeysLeave(bool backwards);
 
 }  // namespace kit::backend
 

@@ -761,6 +761,12 @@ void TellPlayer(const char* reason) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, reason, nullptr);
 }
 
+// The window has no screen reader's text to keep, and nothing beyond the game to Tab to.
+void Describe(const char*) {}
+bool LetKeysLeave(bool) {
+  return false;
+}
+
 int Run(const Game& game) {
   return RunBlocking(game, {WaitAtRest, WaitForTheNextFrame, StandStillInTheBackground});
 }
