@@ -1,8 +1,6 @@
 // The kit's run: the window and screen modes, Start and End over the core's parts, colour values.
 #include "kit.h"
 
-#include <string>
-
 #include "backend.h"
 #include "core.h"
 #include "folder_lock.h"
@@ -17,7 +15,6 @@ struct Session {
   int height = 600;
   int framesPerSecond = 60;
   bool started = false;
-  std::string described;  // the words last handed to the backend in this run
 };
 
 Session& State() {
@@ -50,7 +47,6 @@ int Start() {
     return -1;
   }
   state.started = true;
-  state.described.clear();
   core::StartFrames(state.width, state.height);
   core::ForgetImages();
   core::ForgetInput();
@@ -86,9 +82,7 @@ void TellPlayer(const char* reason) {
 
 void Describe(const char* words) {
   Session& state = State();
-  if (!state.started || words == nullptr || state.described == words) return;
-  state.described = words;
-  backend::Describe(words);
+  if (state.started && words != nullptr) backend::Describe(words);
 }
 
 bool LetKeysLeave(bool backwards) {

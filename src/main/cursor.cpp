@@ -87,8 +87,7 @@ bool TakeKey(GameState& state) {
   if (state.cursor.away && key == kit::kKeyTab) {
     // The keyboard comes back from the page: Tab to the first place, Shift+Tab to the last.
     at = places.count - 1 - last;
-  } else if (state.cursor.shown && key == kit::kKeyTab && at == last &&
-             kit::LetKeysLeave(shift)) {
+  } else if (state.cursor.shown && key == kit::kKeyTab && at == last && kit::LetKeysLeave(shift)) {
     state.cursor = {false, state.screen, places.place[at].id, true};
     return true;
   } else if (state.cursor.shown) {

@@ -22,11 +22,13 @@ constexpr const char* kStageOneStarWords = "A stage of %d by %d tiles; 1 of %d s
 constexpr const char* kClearedWords = "Cleared! Press to go on to the next stage.";
 constexpr const char* kFailedWords =
     "Failed: no stars are left. Retry the stage with a new puzzle, or go back to the title.";
-constexpr const char* kEndingWords = "The end. Thank you for playing! Press to go back to the title.";
+constexpr const char* kEndingWords =
+    "The end. Thank you for playing! Press to go back to the title.";
 constexpr const char* kSaveFailureWords =
     "The save file could not be opened. Press to end the game.";
 constexpr const char* kPressWords = "The block around row %d, column %d turned; %d stars left.";
-constexpr const char* kPressOneStarWords = "The block around row %d, column %d turned; 1 star left.";
+constexpr const char* kPressOneStarWords =
+    "The block around row %d, column %d turned; 1 star left.";
 constexpr const char* kCursorOnTileWords = "The cursor is on row %d, column %d: %s.";
 constexpr const char* kCursorOnWords = "The cursor is on %s.";
 constexpr const char* kRowWords = "Row %d: ";
@@ -80,8 +82,9 @@ std::string ScreenWords(const GameState& state) {
       return state.eraseConfirm ? kQuestionWords : kTitleWords;
     case kPlayScreen: {
       const int left = state.scrambles - state.moves;
-      return left == 1 ? Words(kStageOneStarWords, state.boardSize, state.boardSize, state.scrambles)
-                       : Words(kStageWords, state.boardSize, state.boardSize, left, state.scrambles);
+      return left == 1
+                 ? Words(kStageOneStarWords, state.boardSize, state.boardSize, state.scrambles)
+                 : Words(kStageWords, state.boardSize, state.boardSize, left, state.scrambles);
     }
     case kResultScreen:
       return state.cleared ? kClearedWords : kFailedWords;

@@ -12,9 +12,9 @@ inline constexpr int kHiddenCursor = -1;
 // where it was (a screen reader then reads out only the lines that changed); a slot with nothing
 // to say is an empty line.
 enum DescriptionLine : int {
-  kScreenLine,  // the screen, and on the play screen the stage and the stars left
-  kPressLine,   // what the last press on the board did
-  kCursorLine,  // where the keyboard cursor stands, and on what
+  kScreenLine,    // the screen, and on the play screen the stage and the stars left
+  kPressLine,     // what the last press on the board did
+  kCursorLine,    // where the keyboard cursor stands, and on what
   kFirstRowLine,  // the board's faces row by row from the top, one line a row
 };
 

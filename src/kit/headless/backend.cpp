@@ -42,10 +42,12 @@ int Open(int, int, int) {
   return 0;
 }
 
-// Escape and quitting are let go at the end of a run, so the next run starts afresh.
+// Escape, quitting and the keyboard's leave are let go at the end of a run, so the next run
+// starts afresh.
 void Close() {
   State().escape = false;
   State().quit = false;
+  State().keysMayLeave = false;
 }
 int Pump() {
   return State().quit ? 1 : 0;
