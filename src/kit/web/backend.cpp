@@ -32,7 +32,7 @@ EM_JS(void, quillmoss_web_describe, (const char* words), {
   for (var i = 0; i < lines.length; ++i) {
     var line = place.children[i];
     if (!line) line = place.appendChild(document.createElement('p'));
-    if (line.textContent != = lines[i]) line.textContent = lines[i];
+    if (line.textContent != lines[i]) line.textContent = lines[i];
   }
 });
 
