@@ -62,7 +62,7 @@ describe('the page', () => {
         assert.ok(Math.abs(canvas.top - (view.height - line.bottom)) <= 1, 'not centred down');
         assert.ok(line.top >= canvas.bottom - 0.5, 'the line is not below the game');
         assert.ok(line.height <= layout.lineHeight + 0.5, 'the line takes more than one line');
-        assert.equal(layout.text, 'Quillmoss · source');
+        assert.equal(layout.text, 'Quillmoss · How to play · source');
         assert.equal(layout.link, kSource);
         const [r, g, b] = layout.background.match(/\d+/g).map(Number);
         assert.ok(Math.max(r, g, b) < 40, `the background is not dark: ${layout.background}`);
