@@ -1166,14 +1166,15 @@ case $case_name in
     ;;
 
   ProbeEndsAtOnceOnAQuitSignalWhereverItLands)
-    # SIGTERM and SIGINT end the run with status 0 within a second, whether they find the kit
-    # resting or running frames after a press, or anywhere between. (The probe is given the
-    # default handling of SIGINT, which a shell takes away from what it starts in the background.)
+    # SIGTERM, SIGINT, SIGHUP (the terminal closed) and SIGQUIT end the run with status 0 within
+    # a second, whether they find the kit resting or running frames after a press, or anywhere
+    # between; SIGQUIT leaves no core file. (The probe is given the default handling of SIGINT and
+    # SIGQUIT, which a shell takes away from what it starts in the background.)
     need_display
-    for signal in TERM INT; do
+    for signal in TERM INT HUP QUIT; do
       for moment in rest 0 0.005 0.01 0.02 0.05 0.1; do
         name=probe-$signal-$moment
-        start "$name" "$work" env --default-signal=INT "$probe" frames
+        start "$name" "$work" env --default-signal=INT,QUIT "$probe" frames
         wait_window "$pid" "$name"
         if [[ $moment == rest ]]; then
           probe_at_rest "$work/$name.out"
@@ -1185,6 +1186,233 @@ case $case_name in
         wait_exit_within "$pid" "$name" 1
         ((status == 0)) || fail "the probe ended with status $status on SIG$signal ($moment)"
       done
+    done
+    ;;
+
+  ProbeKeepsTheQuitSignalsItWasStartedWithIgnored)
+    # A quit signal ignored by whoever started the program (SIGINT and SIGQUIT in a background job
+    # of a script, SIGHUP under nohup) stays ignored: the probe goes on, takes a press after it,
+    # and ends as usual when its window is closed.
+    need_display
+    for signal in INT QUIT HUP TERM; do
+      name=probe
+      start "$name" "$work" env --ignore-signal="$signal" "$probe"
+      wait_window "$pid" "$name"
+      kill "-$signal" "$pid"
+      presses=0
+      click 1 100 120 1
+      "$close_window" "$window" || fail "close_window could not close $window"
+      wait_exit "$pid" "$name"
+      ((status == 0)) || fail "the probe ended with status $status after an ignored SIG$signal"
+    done
+    ;;
+
+  GameEndsAtOnceOnAQuitSignalWhileItsBoxShows)
+    # Whatever keeps the game from starting, a quit signal while the box that says so shows ends
+    # the box and the game at once, with the status of the failure: no process of the game left
+    # running (limited_run names any and ends with 70) and no box left on the screen. On X the
+    # box is SDL's own window; on a desktop without X, a dialog tool SDL starts (here a stand-in
+    # for zenity that shows nothing and waits to be ended).
+    need_display
+    need_tools flock
+    mkdir "$work/bin"
+    printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 600\n' "$work/zenity.pid" >"$work/bin/zenity"
+    chmod +x "$work/bin/zenity"
+    # An installed game, whose save folder goes under XDG_DATA_HOME: a copy of the program with
+    # its data beside it.
+    mkdir -p "$work/installed/bin" "$work/installed/share/quillmoss"
+    cp "$game" "$work/installed/bin/quillmoss"
+    ln -s "$img_dir" "$work/installed/share/quillmoss/img"
+    echo "not a folder" >"$work/not-a-folder"
+    # What keeps the game from starting, the signal, the desktop, the status.
+    for run in "fifo TERM x11 1" "unreadable INT x11 1" "second HUP x11 255" "folder QUIT x11 1" \
+      "second TERM wayland 255" "folder INT wayland 1" "folder HUP wayland 1"; do
+      read -r trigger signal desktop want <<<"$run"
+      name=box-$trigger-$signal-$desktop
+      folder=$work/$name
+      mkdir "$folder"
+      ln -s "$img_dir" "$folder/img"
+      program=$game
+      options=("--default-signal=INT,QUIT")
+      settings=()
+      case $trigger in
+        fifo) mkfifo "$folder/save.txt" ;;
+        unreadable) mkdir "$folder/save.txt" ;;
+        second)
+          # Another copy holds the folder's lock.
+          flock --no-fork "$folder" sleep 600 &
+          started+=("$!")
+          tries=$((kWaitSeconds * 10))
+          while flock -n "$folder" true; do
+            ((tries-- > 0)) || fail "flock did not take the folder's lock"
+            sleep 0.1
+          done
+          ;;
+        folder)
+          program=$work/installed/bin/quillmoss
+          settings+=("XDG_DATA_HOME=$work/not-a-folder")
+          ;;
+      esac
+      if [[ $desktop == wayland ]]; then
+        options+=(-u DISPLAY)
+        settings+=(WAYLAND_DISPLAY=quillmoss-nowhere "PATH=$work/bin:$PATH")
+      fi
+      rm -f "$work/zenity.pid"
+      start "$name" "$folder" "$limited_run" env "${options[@]}" "${settings[@]}" "$program"
+      runner=$pid
+      if [[ $desktop == x11 ]]; then
+        wait_box "$runner" "$name"
+      else
+        tries=$((kWaitSeconds * 10))
+        until [[ -s $work/zenity.pid ]]; do
+          kill -0 "$runner" 2>/dev/null || fail "$name ended without a box: $(cat "$work/$name.err")"
+          ((tries-- > 0)) || fail "$name started no dialog tool within ${kWaitSeconds}s"
+          sleep 0.1
+        done
+      fi
+      # limited_run's one child: env, which became the game.
+      kill "-$signal" "$(pgrep -P "$runner")"
+      wait_exit_within "$runner" "$name" 1
+      ((status == want)) ||
+        fail "$name ended with status $status, not $want: $(tr '\n' '|' <"$work/$name.err")"
+      tries=$((kWaitSeconds * 10))
+      while "$x_state" box Quillmoss >/dev/null; do
+        ((tries-- > 0)) || fail "the box of $name stayed on the screen"
+        sleep 0.1
+      done
+    done
+    ;;
+
+  GameEndsWithinASecondOfAQuitSignalWhileTheDisplayHoldsItUp)
+    # A call of SDL or Xlib that waits for the display for good cannot hold a quit signal back:
+    # a window manager that never maps the new window (SDL waits for it to be mapped as the
+    # first frame shows it), or a display that stopped answering (Xvfb stopped, as a stalled
+    # link or a frozen server; the game waits for it to take the frames of the title's mosaic).
+    own_display "$kSmallScreen"
+    ln -s "$img_dir" "$work/img"
+    for run in "held TERM" "held HUP" "frozen TERM" "frozen INT"; do
+      read -r how signal <<<"$run"
+      name=game-$how-$signal
+      if [[ $how == held ]]; then
+        start holder "$work" "$x_state" hold
+        holder=$pid
+        wait_line "$work/holder.out" holding
+      fi
+      start "$name" "$work" env --default-signal=INT,QUIT "$game"
+      if [[ $how == held ]]; then
+        tries=$((kWaitSeconds * 10))
+        until grep -q '^held ' "$work/holder.out"; do
+          kill -0 "$pid" 2>/dev/null || fail "$name ended before asking to be shown"
+          ((tries-- > 0)) || fail "$name did not ask for its window to be shown"
+          sleep 0.1
+        done
+      else
+        wait_window "$pid" "$name"
+        kill -STOP "$xvfb"
+        # Stuck: the frames, sixty a second on the title, have stopped.
+        tries=$((kWaitSeconds * 2))
+        woken=$(wakeups "$pid")
+        while sleep 0.5 && [[ $(wakeups "$pid") != "$woken" ]]; do
+          woken=$(wakeups "$pid")
+          ((tries-- > 0)) || fail "$name kept running its frames with the display stopped"
+        done
+      fi
+      kill "-$signal" "$pid"
+      wait_exit_within "$pid" "$name" 1
+      ((status == 0)) || fail "$name ended with status $status on SIG$signal, not 0"
+      if [[ $how == held ]]; then
+        stop "$holder"
+      else
+        kill -CONT "$xvfb"
+      fi
+    done
+    ;;
+
+  GameWithAClosedOutputStillTellsThePlayerAndEndsWithOne)
+    # Its standard error on a pipe whose reader has gone (a launcher that ended, a `| tee` that
+    # did): the lines it writes there are lost, and the player is told all the same, in the box
+    # at start-up or in the game's message while playing; the run ends with status 1.
+    need_display
+    frames=$tools/../windows/reference_frames
+    "$frames" "$img_dir" "$work/frames" >/dev/null 2>"$work/frames.err" ||
+      fail "reference_frames failed: $(cat "$work/frames.err")"
+    for told in box message; do
+      folder=$work/$told
+      mkdir "$folder"
+      ln -s "$img_dir" "$folder/img"
+      if [[ $told == box ]]; then
+        mkdir "$folder/save.txt"
+      else
+        mkdir "$folder/save.txt.tmp"
+        printf '\x04\x02' >"$folder/save.txt"
+      fi
+      mkfifo "$work/gone-$told"
+      exec {reader}<>"$work/gone-$told"
+      exec {writer}>"$work/gone-$told"
+      exec {reader}<&-
+      # SIGPIPE at its default, whatever this script was given.
+      (cd "$folder" && exec env --default-signal=PIPE "$game" >"$work/$told.out" 2>&"$writer") &
+      pid=$!
+      started+=("$pid")
+      exec {writer}>&-
+      if [[ $told == box ]]; then
+        wait_box "$pid" "game-$told"
+        dismiss_box enter "$pid" "game-$told"
+      else
+        wait_window "$pid" "game-$told"
+        expect_game_pixels "$kContinueButton"
+        xdotool mousemove --window "$window" 600 300 click 1
+        expect_pixels "272 417 ffffff" # the question's yes box
+        xdotool mousemove --window "$window" 300 420 click 1
+        expect_frame "$work/frames/save-failure.rgb"
+        xdotool mousemove --window "$window" 400 300 click 1
+        wait_exit "$pid" "game-$told"
+      fi
+      ((status == 1)) || fail "the game ended with status $status after its $told, not 1"
+    done
+    ;;
+
+  GameWhoseDisplayGoesAwayEndsWithTheStatusOfNoDisplay)
+    # The display going away under a running program ends it with status 255, as no display at
+    # start does (1 would say the save failed), and a line that says why: on X (the game moving,
+    # the probe at rest) and on Wayland.
+    want="quillmoss: lost the connection to the display"
+    for run in "x11 game" "x11 probe" "wayland probe"; do
+      read -r desktop program <<<"$run"
+      name=$desktop-$program
+      mkdir "$work/$name"
+      ln -s "$img_dir" "$work/$name/img"
+      if [[ $desktop == x11 ]]; then
+        own_display "$kSmallScreen"
+        if [[ $program == game ]]; then
+          start "$name" "$work/$name" "$game"
+          wait_window "$pid" "$name"
+        else
+          start "$name" "$work/$name" "$probe" frames
+          wait_window "$pid" "$name"
+          probe_at_rest "$work/$name.out"
+        fi
+        stop "$xvfb"
+        xvfb=
+      else
+        need_tools weston
+        own_display "$kRoomyScreen"
+        mkdir -m 700 "$work/xdg"
+        start_weston --no-input
+        (cd "$work/$name" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" \
+          WAYLAND_DISPLAY=quillmoss "$probe" frames >"$work/$name.out" 2>"$work/$name.err") &
+        pid=$!
+        started+=("$pid")
+        expect_client_size 1600 1200
+        expect_probe_picture
+        probe_at_rest "$work/$name.out"
+        stop "$weston"
+        weston=
+      fi
+      wait_exit "$pid" "$name"
+      ((status == 255)) || fail "$name ended with status $status when its display went, not 255"
+      grep -qxF "$want" "$work/$name.err" ||
+        fail "$name did not say '$want': $(tr '\n' '|' <"$work/$name.err")"
     done
     ;;
 

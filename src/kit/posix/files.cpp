@@ -12,6 +12,7 @@
 #include <string>
 
 #include "folder_lock.h"
+#include "quit_signals.h"
 #include "reading.h"
 #include "system.h"
 
@@ -106,6 +107,9 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
 
 bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
                  ReplaceStep failAt) {
+  // A quit signal meanwhile ends the game once the file is replaced (or left as it was), never
+  // half way.
+  const posix::SaveUnderway underway;
   // Through a symbolic link the file it names is replaced, beside itself, and the link stays.
   const std::string target = FollowLinks(path);
   // The old file must be one the player may write: renaming over it would replace a file the

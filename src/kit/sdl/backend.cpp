@@ -4,8 +4,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
 #include <wayland-client-core.h>
@@ -26,6 +24,7 @@
 #include "folder_lock.h"
 #include "kit.h"
 #include "pace.h"
+#include "posix/quit_signals.h"
 #include "scale.h"
 #include "wayland_present.h"
 #include "x11_present.h"
@@ -49,6 +48,10 @@ constexpr int kKeyRepeatLookMillis = 10;
 // A D-Bus address of no known kind: the D-Bus library refuses it without trying anything.
 constexpr const char* kNoBus = "disabled:";
 
+// The status of a run whose display could not be opened (the -1 of a failed start, as the parent
+// sees it), or went away.
+constexpr int kNoDisplayStatus = 255;
+
 enum class Focus { kUnknown, kGained, kLost };
 
 struct Backend {
@@ -71,9 +74,8 @@ struct Backend {
   Focus focus = Focus::kUnknown;
   void* xDisplay = nullptr;  // the window's X connection, when it is on X
   int waylandFd = -1;        // the window's Wayland connection, when it is on Wayland
-  // SIGTERM and SIGINT are blocked and read from here, so that every wait sees them at once.
+  // Readable once a quit signal has come (posix/quit_signals.h), so that every wait sees it.
   int signals = -1;
-  sigset_t signalsBefore{};
   Pace pace;
   // The loop took the window system's events just before the frame began (standing still in the
   // background or not): the frame's own pump then has nothing new to take.
@@ -152,6 +154,34 @@ bool RealDisplay() {
          std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "evdev") != 0;
 }
 
+// A display that goes away under the game ends it with the status of no display, and says so.
+// Nothing is left to do on the display, and no save is under way: the kit's calls of SDL and
+// Xlib, where the loss shows, never come during one.
+[[noreturn]] void LoseTheDisplay() {
+  std::fputs("quillmoss: lost the connection to the display\n", stderr);
+  _exit(kNoDisplayStatus);
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib's own handler of a lost connection would end the process with status 1, which says the
+// save failed.
+int LoseTheXDisplay(Display*) {
+  LoseTheDisplay();
+}
+#endif
+
+// SDL makes a quit of a Wayland connection that failed (the compositor went away, or ended it).
+bool WaylandConnectionFailed() {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return State().window != nullptr && SDL_GetWindowWMInfo(State().window, &info) &&
+         info.subsystem == SDL_SYSWM_WAYLAND && wl_display_get_error(info.info.wl.display) != 0;
+#else
+  return false;
+#endif
+}
+
 int Fail(const char* what) {
   std::fprintf(stderr, "quillmoss: %s\n", what);
   Close();
@@ -196,6 +226,7 @@ void Handle(const SDL_Event& event) {
   Backend& state = State();
   switch (event.type) {
     case SDL_QUIT:
+      if (WaylandConnectionFailed()) LoseTheDisplay();
       state.quit = true;
       break;
     case SDL_WINDOWEVENT:
@@ -460,36 +491,10 @@ std::int64_t Now() {
       .count();
 }
 
-// SIGTERM and SIGINT go to a descriptor every wait looks at, instead of to a handler: one that
-// arrives at any moment, even just before a wait, ends the game at once with status 0.
-void BlockQuitSignals() {
-  Backend& state = State();
-  sigset_t quit;
-  sigemptyset(&quit);
-  sigaddset(&quit, SIGTERM);
-  sigaddset(&quit, SIGINT);
-  if (pthread_sigmask(SIG_BLOCK, &quit, &state.signalsBefore) != 0) return;
-  state.signals = signalfd(-1, &quit, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (state.signals < 0) pthread_sigmask(SIG_SETMASK, &state.signalsBefore, nullptr);
-}
-
-// A quit signal that arrived is a quit.
+// A quit signal that arrived is a quit: one that arrives at any moment, even just before a wait,
+// ends the game at once with status 0, as closing the window does.
 void TakeSignals() {
-  Backend& state = State();
-  if (state.signals < 0) return;
-  signalfd_siginfo signal;
-  while (read(state.signals, &signal, sizeof signal) == static_cast<ssize_t>(sizeof signal)) {
-    state.quit = true;
-  }
-}
-
-void UnblockQuitSignals() {
-  Backend& state = State();
-  if (state.signals < 0) return;
-  TakeSignals();
-  close(state.signals);
-  state.signals = -1;
-  pthread_sigmask(SIG_SETMASK, &state.signalsBefore, nullptr);
+  if (posix::QuitSignalCame()) State().quit = true;
 }
 
 // Waits until the window system has something to say or a quit signal arrives, at most `millis`
@@ -522,8 +527,8 @@ int WaitForTheWindowSystem(int millis) {
   }
   pollfd waits[2] = {{connection, POLLIN, 0}, {state.signals, POLLIN, 0}};
   const int ready = poll(waits, state.signals >= 0 ? 2 : 1, millis);
+  TakeSignals();
   if (ready < 0) return errno == EINTR ? 1 : -1;
-  if ((waits[1].revents & POLLIN) != 0) TakeSignals();
   if (ready > 0) state.lastEventsAt = Now();
   return ready;
 }
@@ -595,6 +600,7 @@ void WaitForTheNextFrame() {
                         static_cast<long>(left % 1000000000)};
     if (state.signals < 0) {
       nanosleep(&time, nullptr);
+      TakeSignals();
       continue;
     }
     pollfd signals{state.signals, POLLIN, 0};
@@ -630,7 +636,8 @@ int Open(int width, int height, int framesPerSecond) {
   Backend& state = State();
   state = Backend{};
   state.pace = MakePace(framesPerSecond, Now());
-  BlockQuitSignals();
+  posix::HandleQuitSignals();
+  state.signals = posix::QuitSignalDescriptor();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!LockAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
@@ -650,10 +657,13 @@ int Open(int width, int height, int framesPerSecond) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quillmoss: cannot open a display: %s\n", SDL_GetError());
     UnlockWorkingFolder();
-    UnblockQuitSignals();
     return -1;
   }
   if (!RealDisplay()) return Fail("cannot open a display (is DISPLAY set?)");
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL installs no handler of its own for this.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(LoseTheXDisplay);
+#endif
   // Hidden until the first frame is ready (Present), so the window never shows empty. On Wayland
   // made without OpenGL where that can be done (see wayland_present.h), else as elsewhere.
   constexpr Uint32 kFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -712,7 +722,6 @@ void Close() {
   state.cursor = nullptr;
   SDL_Quit();
   UnlockWorkingFolder();
-  UnblockQuitSignals();
 }
 
 int Pump() {
@@ -755,13 +764,21 @@ void Present(const Canvas& canvas, const Rect* changed, int count) {
 }
 
 // SDL's box is a window of its own on X11, or the desktop's dialog tool (zenity, kdialog) on
-// Wayland; without a display it would only fail.
+// Wayland; without a display it would only fail. Either is a process SDL starts and waits for,
+// which a quit signal could not reach: the box is shown from a process of its own, which a quit
+// signal ends with all it started.
 void TellPlayer(const char* reason) {
   if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) return;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, reason, nullptr);
+  posix::ShowApart(
+      [](const char* sentence) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, sentence, nullptr);
+      },
+      reason);
 }
 
 int Run(const Game& game) {
+  // From the first thing the run does (the save folder made, its failure said on stderr).
+  posix::HandleQuitSignals();
   return RunBlocking(game, {WaitAtRest, WaitForTheNextFrame, StandStillInTheBackground});
 }
 
