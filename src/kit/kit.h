@@ -48,7 +48,8 @@ void End();
 void SetDrawTarget(int target);
 
 // Handles pending window events and fills the click log. Non-zero once the window was closed
-// or a quit was requested (the window's close box, or SIGTERM or SIGINT), and for ever after.
+// or a quit was requested (the window's close box, or on Linux a quit signal: SIGTERM, SIGINT,
+// SIGHUP or SIGQUIT), and for ever after.
 int PumpMessages();
 // 1 while the key is held at the moment of the call, else 0.
 int KeyHeld(int key);
