@@ -47,13 +47,19 @@ std::atomic<bool> endOnceSaved{false};
 void OnQuitSignal(int) {
   const int error = errno;
   quitCame.store(true);
-  const int box = boxGroup.load();
-  if (box > 0) kill(-box, SIGKILL);
   if (wakeWrite >= 0) {
     const char byte = 1;
     if (write(wakeWrite, &byte, 1) < 0) {
       // Full: the descriptor is readable already.
     }
+  }
+  // While the box shows, the process only waits for the box's own to end, which this makes
+  // sure of: no deadline is needed, and the run ends with the status of what the box said.
+  const int box = boxGroup.load();
+  if (box > 0) {
+    kill(-box, SIGKILL);
+    errno = error;
+    return;
   }
   // The first signal sets the deadline; later ones do not put it off.
   if (!deadlineSet.exchange(true)) {

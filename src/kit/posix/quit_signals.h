@@ -29,8 +29,9 @@ bool QuitSignalCame();
 
 // Calls show(reason) in a process of its own, in a process group of its own, and returns once it
 // has ended: a quit signal meanwhile ends that process and everything it started (a dialog tool,
-// a box drawn by a process of SDL's) at once, and this returns. Nothing is shown once a quit
-// signal has come.
+// a box drawn by a process of SDL's) at once, and this returns, with no deadline set: the caller
+// ends the run as it would have once the box was answered. Nothing is shown once a quit signal
+// has come.
 void ShowApart(void (*show)(const char* reason), const char* reason);
 
 // While one lives, the end that a quit signal sets a deadline for waits: the process ends as
