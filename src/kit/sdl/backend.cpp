@@ -491,8 +491,8 @@ std::int64_t Now() {
       .count();
 }
 
-// A quit signal that arrived is a quit: one that arrives at any moment, even just before a wait,
-// ends the game at once with status 0, as closing the window does.
+// A quit signal that arrived is a quit, as closing the window is: one that arrives at any moment,
+// even just before a wait, ends the game at once.
 void TakeSignals() {
   if (posix::QuitSignalCame()) State().quit = true;
 }
@@ -661,7 +661,7 @@ int Open(int width, int height, int framesPerSecond) {
   }
   if (!RealDisplay()) return Fail("cannot open a display (is DISPLAY set?)");
 #if defined(SDL_VIDEO_DRIVER_X11)
-  // SDL installs no handler of its own for this.
+  // SDL sets no handler of its own for it, and Xlib keeps this one for every connection.
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(LoseTheXDisplay);
 #endif
   // Hidden until the first frame is ready (Present), so the window never shows empty. On Wayland
