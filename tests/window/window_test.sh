@@ -1271,7 +1271,8 @@ case $case_name in
         done
       fi
       # limited_run's one child: env, which became the game.
-      kill "-$signal" "$(pgrep -P "$runner")"
+      read -r game_pid <"/proc/$runner/task/$runner/children"
+      kill "-$signal" "$game_pid"
       wait_exit_within "$runner" "$name" 1
       ((status == want)) ||
         fail "$name ended with status $status, not $want: $(tr '\n' '|' <"$work/$name.err")"
