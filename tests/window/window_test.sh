@@ -1215,8 +1215,14 @@ case $case_name in
     # for zenity that shows nothing and waits to be ended).
     need_display
     need_tools flock
+    # (SDL may ask the tool for its version first.)
     mkdir "$work/bin"
-    printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 600\n' "$work/zenity.pid" >"$work/bin/zenity"
+    cat >"$work/bin/zenity" <<EOF
+#!/bin/sh
+if [ "\$1" = --version ]; then echo 3.44.0; exit 0; fi
+echo \$\$ >"$work/zenity.pid"
+exec sleep 600
+EOF
     chmod +x "$work/bin/zenity"
     # An installed game, whose save folder goes under XDG_DATA_HOME: a copy of the program with
     # its data beside it.
