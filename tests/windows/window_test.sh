@@ -764,8 +764,11 @@ case $case_name in
   WindowCarriesTheProgramsIcon)
     # The probe carries the program's resources and opens the kit's window.
     icon_probe=$(dirname "$probe")/icon_probe.exe
-    icon=$(readlink -f "$img_dir/../packaging/icons/quillmoss.ico")
-    (cd "$(dirname "$icon")" && "$wine_run" "$icon_probe" window quillmoss.ico \
+    # It runs in a folder of its own: the kit keeps its lock file beside the save, which must not
+    # land in the source tree.
+    mkdir -p "$work/icon"
+    cp "$img_dir/../packaging/icons/quillmoss.ico" "$work/icon/"
+    (cd "$work/icon" && "$wine_run" "$icon_probe" window quillmoss.ico \
       >"$work/icon.out" 2>"$work/icon.err")
     status=$?
     cat "$work/icon.out"
