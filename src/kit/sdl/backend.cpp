@@ -25,6 +25,7 @@
 #include "click_log.h"
 #include "folder_lock.h"
 #include "kit.h"
+#include "message_canvas.h"
 #include "pace.h"
 #include "scale.h"
 #include "wayland_present.h"
@@ -45,6 +46,8 @@ constexpr std::int64_t kNanosPerMilli = 1000000;
 // On Wayland SDL makes a held key's repeats itself as it reads the display: while an arrow or Tab
 // is held at rest, the wait looks this often.
 constexpr int kKeyRepeatLookMillis = 10;
+// The pace of the window that shows why the game ends (it shows one picture, at rest).
+constexpr int kMessageFramesPerSecond = 60;
 
 // A D-Bus address of no known kind: the D-Bus library refuses it without trying anything.
 constexpr const char* kNoBus = "disabled:";
@@ -668,13 +671,15 @@ void StandStillInTheBackground() {
 
 }  // namespace
 
-int Open(int width, int height, int framesPerSecond) {
+// Open, or where `lock` is false a window that takes no lock against a second copy (the reason's,
+// shown when no box can show).
+static int OpenWindow(int width, int height, int framesPerSecond, bool lock) {
   Backend& state = State();
   state = Backend{};
   state.pace = MakePace(framesPerSecond, Now());
   BlockQuitSignals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (!LockAgainstASecondCopy()) {
+  if (lock && !LockAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
   }
   if (!ChooseVideoDrivers()) {
@@ -745,6 +750,10 @@ int Open(int width, int height, int framesPerSecond) {
   return 0;
 }
 
+int Open(int width, int height, int framesPerSecond) {
+  return OpenWindow(width, height, framesPerSecond, true);
+}
+
 void Close() {
   Backend& state = State();
   wayland::End();
@@ -801,11 +810,47 @@ void Present(const Canvas& canvas, const Rect* changed, int count) {
   Send(canvas);
 }
 
-// SDL's box is a window of its own on X11, or the desktop's dialog tool (zenity, kdialog) on
-// Wayland; without a display it would only fail.
+namespace {
+
+// The reason in a window of the game's own, shown again whenever the window loses it, until the
+// player lets it go: a press of a mouse button or of a key, or the window closed (or a quit
+// signal).
+void ShowInAWindow(const char* reason) {
+  const Canvas message = DrawMessage(reason);
+  if (OpenWindow(message.width, message.height, kMessageFramesPerSecond, false) != 0) return;
+  Backend& state = State();
+  // Never drawn straight into an image of the window's: that is for the game's own canvas.
+  x11::End();
+  Present(message, nullptr, 0);
+  while (!state.quit) {
+    SDL_Event event;
+    while (!state.quit && SDL_PollEvent(&event)) {
+      if (event.type == SDL_MOUSEBUTTONDOWN || (event.type == SDL_KEYDOWN && !event.key.repeat)) {
+        state.quit = true;
+      } else {
+        Handle(event);
+      }
+    }
+    if (state.quit) break;
+    if (state.stale) {
+      state.rects.clear();
+      Send(message);
+    }
+    wayland::Settle();
+    if (WaitForTheWindowSystem(-1) < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
+  }
+  Close();
+}
+
+}  // namespace
+
+// SDL's box is a window of its own on X11, and the desktop's dialog tool zenity on Wayland;
+// without a display it would only fail. Where it cannot show (no zenity on a Wayland desktop, or
+// an X server without the fonts it is drawn in), the reason shows in the game's own window.
 void TellPlayer(const char* reason) {
   if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) return;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, reason, nullptr);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, reason, nullptr) == 0) return;
+  if (State().window == nullptr) ShowInAWindow(reason);
 }
 
 int Run(const Game& game) {
