@@ -27,8 +27,9 @@ inline constexpr const char* kDismissLine = "Click or press a key to close this 
 std::u32string DecodeUtf8(std::string_view text);
 
 // The text in lines of at most `columns` half-width cells, a character whose glyph in `font` is 16
-// pixels wide (or, without a glyph, any beyond ASCII) taking two. Lines break at spaces, which a
-// break drops; a word longer than a line is cut where the line is full. Always one line at least.
+// pixels wide (or, without a glyph, any beyond ASCII) taking two. Lines break at spaces, and the
+// spaces at a break, at the start and at the end go; a word longer than a line is cut where the
+// line is full. Always one line at least.
 std::vector<std::u32string> BreakIntoLines(std::u32string_view text, int columns, const Font& font);
 
 // `reason` (UTF-8) laid out as above in the kit's font.
