@@ -185,8 +185,9 @@ void LeaveTheDesktopAlone(StartingEnvironment& environment) {
   // The game takes no typed text, so it has no use for the compose table that Xlib's input
   // method, opened by SDL's X11 driver as it starts, would otherwise read and keep (half a
   // megabyte, from whatever file the session names: a pipe there would hold the start up for
-  // good). Only where SDL may start its X11 driver: its Wayland driver reads the table through
-  // xkbcommon, which takes a file it cannot read for an error, and says so on stderr.
+  // good). Only where SDL may start its X11 driver, which opens the method within SDL_Init: its
+  // Wayland driver reads the table through xkbcommon whenever the compositor's keyboard map comes
+  // in, during the start or after it, so there the table is the one the player's settings name.
   if (Named("DISPLAY")) environment.Set("XCOMPOSEFILE", "/dev/null");
 }
 
