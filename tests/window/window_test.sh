@@ -1176,6 +1176,7 @@ case $case_name in
     mkdir "$work/game/save.txt"
     # zenity as far as SDL can tell: it keeps the environment it was started with and its
     # parent's, and answers as a box dismissed at once.
+    # shellcheck disable=SC2016 # expanded by that script's own shell
     printf '%s\n' '#!/bin/sh' \
       "cat /proc/\$\$/environ >\"$work/zenity-\$\$.env\"" \
       "cat /proc/\$PPID/environ >\"$work/zenity-\$\$.parent\"" \
