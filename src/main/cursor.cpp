@@ -2,13 +2,10 @@
 #include "main/cursor.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 #include "kit/kit.h"
-#include "puzzle/play.h"
-#include "screens/result.h"
-#include "screens/title.h"
+#include "main/screens.h"
 
 namespace {
 
@@ -61,30 +58,10 @@ int Act(const Places& places, int at, int key, bool shift) {
 
 }  // namespace
 
-Box ImageArea(int image, double x, double y, double scale) {
-  int width = 0, height = 0;
-  kit::ImageSize(image, &width, &height);
-  const double halfWidth = width * scale / 2;
-  const double halfHeight = height * scale / 2;
-  return {static_cast<int>(std::floor(x - halfWidth)), static_cast<int>(std::floor(y - halfHeight)),
-          static_cast<int>(std::ceil(x + halfWidth)), static_cast<int>(std::ceil(y + halfHeight))};
-}
-
 Places PlacesOf(const GameState& state) {
   Places places;
-  switch (state.screen) {
-    case kTitleScreen:
-      TitlePlaces(state, places);
-      break;
-    case kPlayScreen:
-      PlayPlaces(state, places);
-      break;
-    case kResultScreen:
-      ResultPlaces(state, places);
-      break;
-    case kEndingScreen:
-      EndingPlaces(state, places);
-      break;
+  for (const ScreenSteps* steps : Screens()) {
+    if (steps->screen == state.screen && steps->places != nullptr) steps->places(state, places);
   }
   return places;
 }

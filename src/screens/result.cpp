@@ -2,9 +2,9 @@
 #include "screens/result.h"
 
 #include "kit/kit.h"
-#include "main/cursor.h"
 #include "puzzle/board.h"
 #include "puzzle/stages.h"
+#include "screens/save_failure.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ void ResultClick(GameState& state) {
   if (state.clickButton == kit::kButtonLeft) {
     if (state.cleared) {
       AdvanceStage(state);
-      if (RecordProgress(state)) NewPuzzle(state, state.boardSize, state.scrambles);
-    } else if (RecordProgress(state)) {
+      if (KeepProgress(state)) NewPuzzle(state, state.boardSize, state.scrambles);
+    } else if (KeepProgress(state)) {
       if (state.clickX >= kFailedSplitX) {
         state.screen = kTitleScreen;
       } else {
@@ -86,3 +86,10 @@ void ResultPlaces(const GameState& state, Places& places) {
 void EndingPlaces(const GameState& state, Places& places) {
   AddPlace(state, places, kEndingPlace, kThanks);
 }
+
+const ScreenSteps kResultSteps = {kResultScreen, ResultClick,
+                                  [](GameState& state, MosaicState&) { ResultDraw(state); },
+                                  ResultPlaces};
+const ScreenSteps kEndingSteps = {kEndingScreen, EndingClick,
+                                  [](GameState& state, MosaicState&) { EndingDraw(state); },
+                                  EndingPlaces};

@@ -1,9 +1,9 @@
 // The result screen after each puzzle, and the ending after the last stage.
 #pragma once
 
-#include "main/game.h"
-
-struct Places;
+#include "base/places.h"
+#include "base/record.h"
+#include "base/screen.h"
 
 void ResultClick(GameState& state);
 void ResultDraw(const GameState& state);
@@ -13,3 +13,6 @@ void EndingDraw(const GameState& state);
 void ResultPlaces(const GameState& state, Places& places);
 // The keyboard cursor's place: back to the title.
 void EndingPlaces(const GameState& state, Places& places);
+
+extern const ScreenSteps kResultSteps;
+extern const ScreenSteps kEndingSteps;

@@ -2,9 +2,9 @@
 // question.
 #pragma once
 
-#include "main/game.h"
-
-struct Places;
+#include "base/places.h"
+#include "base/record.h"
+#include "base/screen.h"
 
 inline constexpr int kMosaicCycle = 320;  // frames in one cycle of the mosaic
 inline constexpr int kMosaicCell = 25;    // pixel side of a mosaic cell
@@ -19,3 +19,5 @@ void TitleClick(GameState& state);
 void TitleDraw(const GameState& state, MosaicState& mosaic);
 // The keyboard cursor's places: continue and new story, or the question's yes and no.
 void TitlePlaces(const GameState& state, Places& places);
+
+extern const ScreenSteps kTitleSteps;

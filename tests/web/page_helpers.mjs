@@ -25,12 +25,21 @@ const kPatience = 30000;
 // the browser then finds no network at all. Every answer must be asked again unless `cacheFor`
 // gives the seconds a browser may keep it without asking, as a static host allows (with an
 // entity tag, answered by "not modified"). `sent` counts the files sent whole, by path.
-export async function serveSite(site = kSiteDir, { cacheFor = 0 } = {}) {
+// As some hosts do, `cleanAddresses` answers each folder's index.html with a permanent redirect
+// to the folder, and `injected` is added to every page the host sends, at the end of its head.
+export async function serveSite(
+  site = kSiteDir,
+  { cacheFor = 0, cleanAddresses = false, injected = '' } = {},
+) {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: build the web preset`);
   const sockets = new Set();
   const sent = new Map();
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
+    if (cleanAddresses && url.pathname.endsWith('/index.html')) {
+      response.writeHead(301, { Location: url.pathname.slice(0, -'index.html'.length) }).end();
+      return;
+    }
     let file = path.join(site, decodeURIComponent(url.pathname));
     if (!file.startsWith(site)) file = site;
     if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
@@ -39,6 +48,9 @@ export async function serveSite(site = kSiteDir, { cacheFor = 0 } = {}) {
         response.writeHead(404, { 'Content-Type': 'text/html; charset=utf-8' });
         response.end('<!doctype html><title>Not found</title><p>Not found</p>');
         return;
+      }
+      if (injected && path.extname(file) === '.html') {
+        bytes = Buffer.from(bytes.toString('utf8').replace('</head>', injected + '</head>'));
       }
       const headers = {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
@@ -197,17 +209,22 @@ export async function waitInPage(page, test, arg, what) {
   }
 }
 
-// A page of the site's origin that is not the game (a missing file's), once no tab of
-// `context` holds the game's lock.
-export async function pageOfOrigin(context, url) {
-  const page = await context.newPage();
-  await page.goto(url + 'not-the-game');
+// Resolves once no tab of the origin of `page` holds the game's lock.
+export async function noTabHoldsTheGame(page) {
   await waitInPage(
     page,
     async () => (await navigator.locks.query()).held.every((lock) => lock.name !== 'quillmoss'),
     null,
     'a time when no tab holds the game',
   );
+}
+
+// A page of the site's origin that is not the game (a missing file's), once no tab of
+// `context` holds the game's lock.
+export async function pageOfOrigin(context, url) {
+  const page = await context.newPage();
+  await page.goto(url + 'not-the-game');
+  await noTabHoldsTheGame(page);
   return page;
 }
 

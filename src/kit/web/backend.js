@@ -199,8 +199,9 @@ mergeInto(LibraryManager.library, {
     page.show(image, x, y);
   },
 
-  // The game has ended with this status: the page says so (Module.onEnded), if it listens.
+  // The game has ended with this status: the page says so (Module.onEnded), if it listens, and
+  // why when the browser refused the save its storage (the refusal files.cpp keeps, if any).
   quillmoss_web_ended: function(status) {
-    if (Module['onEnded']) Module['onEnded'](status);
+    if (Module['onEnded']) Module['onEnded'](status, Module['storageRefusal']);
   },
 });

@@ -22,6 +22,7 @@
     'Quillmoss has stopped because the browser gives this site no room to keep its save (its ' +
     'storage is full, or this window allows none); the save it already holds is unchanged.';
   const kSaveLost = 'Quillmoss has stopped because its save could not be read or written.';
+  const kNotKept = 'Offline play could not be kept on this host';
 
   const body = document.body;
   const messageText = document.getElementById('message-text');
@@ -47,7 +48,7 @@
     releaseLock = null;
   }
 
-  // The first ending counts: a failure goes on to quit, and an abort is also thrown.
+  // The first ending counts: an abort is also thrown, and a start that failed also returns.
   function end(state, text) {
     if (over) return;
     over = true;
@@ -77,11 +78,11 @@
     end('error', 'Quillmoss stopped on an error: ' + detail);
   }
 
-  function exited(status, program) {
+  // `refusal`: what the browser answered when it refused the save its storage, if it did.
+  function exited(status, refusal) {
     if (status === kQuit) {
       end('ended', kEnded);
     } else if (status === kSaveFailed) {
-      const refusal = program && program.storageRefusal;
       if (!refusal) end('refused', told || kSaveLost);
       else if (refusal.name === 'QuotaExceededError') end('refused', kStorageFull);
       else end('refused', kNoStorage);
@@ -126,12 +127,9 @@
         lastError = String(text);
         console.error(text);
       },
-      // Once main has returned the game plays in the page's animation frames.
-      postRun: [
-        function () {
-          if (!over) body.dataset.state = 'playing';
-        },
-      ],
+      // The page runs main itself once the program and its data are in (callMain): main's
+      // status comes back as its return value, a failure inside main as what it throws.
+      noInitialRun: true,
       onAbort: function (what) {
         failed(what || 'the program aborted');
       },
@@ -140,21 +138,16 @@
       },
       // The game's own end (Escape, or the save failure's message let go), or a start that
       // failed.
-      onEnded: function (status) {
-        exited(status, program);
-      },
-      // Emscripten ends a run through quit: main's return and exit(status) (a save that cannot
-      // be read or written) hand an ExitStatus, a trap or an abort the error itself.
-      quit: function (status, thrown) {
-        if (!thrown || thrown.name !== 'ExitStatus') failed(thrown && (thrown.message || thrown));
-        else if (status !== kQuit) exited(status, program);
-        throw thrown;
+      onEnded: function (status, refusal) {
+        exited(status, refusal);
       },
     };
+    // What fails outside main reaches the window: a trap in the animation frames the game plays
+    // in once main has returned, what an abort throws after saying so, a file of the program's
+    // that does not arrive.
     window.addEventListener('error', function (event) {
       if (body.dataset.state === 'playing' || body.dataset.state === 'starting') {
         const error = event.error;
-        if (error && error.name === 'ExitStatus') return;
         failed(error ? error.message || String(error) : event.message);
       }
     });
@@ -174,9 +167,18 @@
         failed('the program ' + kProgramScript + ' has no ' + kProgramFactory);
         return;
       }
-      Promise.resolve(factory(program)).catch(function (error) {
-        failed(error && (error.message || error));
-      });
+      Promise.resolve(factory(program))
+        .then(function (started) {
+          if (over) return;
+          // main returns 0 when the frames have begun (the game's own end then comes through
+          // onEnded), else the status the run ended with, at its start.
+          const status = started.callMain([]);
+          if (status !== kQuit) exited(status);
+          else if (!over) body.dataset.state = 'playing';
+        })
+        .catch(function (error) {
+          failed(error && (error.message || error));
+        });
     };
     document.body.appendChild(script);
   }
@@ -185,11 +187,25 @@
     window.location.reload();
   });
 
-  // The site's files are kept by a service worker, so the game reloads and plays offline.
+  // Said on the page's line when the site cannot be kept for offline play; the game plays on.
+  function notKept(why) {
+    console.warn('Quillmoss: the site is not kept for offline play:', why);
+    if (document.getElementById('quillmoss-offline')) return;
+    const note = document.createElement('span');
+    note.id = 'quillmoss-offline';
+    note.textContent = ' · ' + kNotKept;
+    document.getElementById('quillmoss-line').appendChild(note);
+  }
+
+  // The site's files are kept by a service worker, so the game reloads and plays offline; it
+  // says when it cannot keep them (a host that changes the page, or refuses one of the files).
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register(kServiceWorker).catch(function (error) {
-      console.warn('Quillmoss: the site is not kept for offline play:', error);
+    navigator.serviceWorker.addEventListener('message', function (event) {
+      if (event.data && event.data.offline === 'not kept') notKept(event.data.why);
     });
+    navigator.serviceWorker.register(kServiceWorker).catch(notKept);
+  } else {
+    notKept('this browser keeps no service worker for this site');
   }
 
   takeLock().then(function (lockState) {
