@@ -99,8 +99,9 @@ void Flip();
 int SameFrameShown();
 // Why the game ends before its window has shown, told where a player who started it from a menu
 // sees it: a system message box titled with the game's name, holding `reason` (one sentence,
-// UTF-8), returning once the player has dismissed it. Nothing is shown where there is no display
-// at all. Callable before Start and after End.
+// UTF-8), returning once the player has dismissed it; where no box can show, the same in a window
+// of the game's own. Nothing is shown where there is no display at all. Callable before Start and
+// after End.
 void TellPlayer(const char* reason);
 
 // ---- What the game gives the platform -------------------------------------------

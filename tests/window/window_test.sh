@@ -18,6 +18,7 @@ build_dir=${6:-}
 tools=$(dirname "$close_window") # grab_window and scaled_frame are built beside it
 x_state=$tools/x_state         # moves the focus, covers windows, reads the screen saver
 limited_run=$tools/limited_run # runs a program without some of the system's services
+message_frame=$tools/message_frame # the picture of a reason the game shows in its own window
 
 readonly kWidth=800
 readonly kHeight=600
@@ -473,6 +474,27 @@ wayland_game() {
   started+=("$pid")
 }
 
+# The font the game draws its texts in.
+readonly kFontFile=/usr/share/unifont/unifont_jp.hex
+
+# expect_reason_on_weston LINE...: weston's window (twice the game's size) comes to show at its
+# top the reason the game tells in its own window, in these lines, glyph for glyph from the font.
+expect_reason_on_weston() {
+  "$message_frame" "$kFontFile" "$work/reason.rgb" "$@" 2>"$work/reason.err" ||
+    fail "message_frame failed: $(cat "$work/reason.err")"
+  local rows=$(($(stat -c %s "$work/reason.rgb") / (kWidth * 3))) tries=$((kWaitSeconds * 5))
+  while ((tries-- > 0)); do
+    screenshot "$work/shot.rgb"
+    head -c $((2 * rows * shot_width * 3)) "$work/shot.rgb" >"$work/top.rgb"
+    if "$tools/scaled_frame" "$work/top.rgb" "$kWidth" "$rows" 2 "$work/top-half.rgb" 2>/dev/null &&
+      cmp -s "$work/top-half.rgb" "$work/reason.rgb"; then
+      return
+    fi
+    sleep 0.2
+  done
+  fail "weston's window does not show the reason (it shows $work/shot.rgb; $work/reason.rgb at 1x)"
+}
+
 # The title's continue button: a game pixel of it and its colour.
 readonly kContinueButton="250 410 4b8739"
 
@@ -607,7 +629,7 @@ wakeups() {
   awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n }' "/proc/$1/status"
 }
 
-for program in "$probe" "$close_window" "$game" "$x_state" "$limited_run"; do
+for program in "$probe" "$close_window" "$game" "$x_state" "$limited_run" "$message_frame"; do
   [[ -x $program ]] || fail "no program $program; build the tests first"
 done
 
@@ -1106,6 +1128,93 @@ case $case_name in
     expect_no_opengl "$pid"
     press_escape_until_exit "$pid" game
     ((status == 0)) || fail "the game ended with status $status on Escape"
+    ;;
+
+  GameOnWaylandWithoutZenityShowsWhyInItsOwnWindowUntilDismissed)
+    # SDL 2's message box on Wayland is zenity: where it is not installed, the game tells why it
+    # ends (a save it cannot read, a second copy) in a window of its own, in its font, until a
+    # click or a key; then it ends with the status it ends with after the box. No program is
+    # reachable on its PATH.
+    need_tools weston flock
+    own_display "$kRoomyScreen"
+    mkdir -m 700 "$work/xdg" "$work/no-programs"
+    start_weston
+    focus_weston
+    expect_client_size 1600 1200
+    for run in "save click 1" "copy key 255"; do
+      read -r reason how want <<<"$run"
+      folder=$work/$reason
+      mkdir "$folder"
+      if [[ $reason == save ]]; then
+        mkdir "$folder/save.txt"
+        told="Quillmoss cannot read $folder/save.txt: Is a directory."
+        said="quillmoss: cannot read $folder/save.txt: Is a directory"
+      else
+        # Another copy holds the folder: this case, as long as it runs.
+        exec 5<"$folder"
+        flock -n 5 || fail "flock could not take $folder"
+        told="Another copy of Quillmoss is already running in this folder."
+        said="quillmoss: another copy of the game is already running in this folder"
+      fi
+      (cd "$folder" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY=quillmoss \
+        PATH="$work/no-programs" "$game" >"$work/$reason.out" 2>"$work/$reason.err" 5<&-) &
+      pid=$!
+      started+=("$pid")
+      expect_reason_on_weston "$told"
+      sleep "$kStaySeconds"
+      kill -0 "$pid" 2>/dev/null || fail "the game ended while it told why"
+      expect_reason_on_weston "$told"
+      if [[ $how == click ]]; then
+        weston_click 400 300
+      else
+        xdotool key x
+      fi
+      wait_exit "$pid" "game-$reason"
+      ((status == want)) || fail "the game ended with status $status after a $how, not $want"
+      grep -qxF -- "$said" "$work/$reason.err" ||
+        fail "the game did not say '$said': $(cat "$work/$reason.err")"
+    done
+    ;;
+
+  GameStartsTheDialogToolInThePlayersOwnEnvironment)
+    # The desktop's dialog tool the game starts to tell why it ends gets the environment the game
+    # was given, whatever the kit gave SDL as it started: the player's compose file and Vulkan
+    # loader, and no bus address or window class where the player set none. Nor does a Wayland
+    # start say anything of the compose file.
+    need_tools weston
+    own_display "$kRoomyScreen"
+    mkdir -m 700 "$work/xdg" "$work/bin" "$work/game"
+    mkdir "$work/game/save.txt"
+    # zenity as far as SDL can tell: it keeps the environment it was started with and its
+    # parent's, and answers as a box dismissed at once.
+    # shellcheck disable=SC2016 # expanded by that script's own shell
+    printf '%s\n' '#!/bin/sh' \
+      "cat /proc/\$\$/environ >\"$work/zenity-\$\$.env\"" \
+      "cat /proc/\$PPID/environ >\"$work/zenity-\$\$.parent\"" \
+      '[ "$1" = --version ] && echo 3.44.0' 'exit 0' >"$work/bin/zenity"
+    chmod +x "$work/bin/zenity"
+    echo "# the player's own" >"$work/compose"
+    start_weston
+    (cd "$work/game" && exec env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u SDL_VIDEO_X11_WMCLASS \
+      -u SDL_VIDEO_WAYLAND_WMCLASS XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY=quillmoss \
+      PATH="$work/bin:$PATH" XCOMPOSEFILE="$work/compose" SDL_VULKAN_LIBRARY="$work/vulkan.so" \
+      "$game" >"$work/game.out" 2>"$work/game.err") &
+    pid=$!
+    started+=("$pid")
+    wait_exit "$pid" game
+    ((status == 1)) || fail "the game ended with status $status, not 1: $(cat "$work/game.err")"
+    shopt -s nullglob
+    runs=("$work"/zenity-*.env)
+    ((${#runs[@]} > 0)) || fail "the game never started zenity: $(cat "$work/game.err")"
+    for run in "${runs[@]}"; do
+      tr '\0' '\n' <"${run%.env}.parent" | LC_ALL=C sort >"$work/given"
+      tr '\0' '\n' <"$run" | LC_ALL=C sort >"$work/passed"
+      grep -qxF "XCOMPOSEFILE=$work/compose" "$work/given" ||
+        fail "zenity's parent is not the game started here: $(cat "$work/given")"
+      diff "$work/given" "$work/passed" >"$work/differ" ||
+        fail "zenity's environment is not the game's (< the game's, > zenity's): $(cat "$work/differ")"
+    done
+    ! grep -i xkbcommon "$work/game.err" || fail "a Wayland start spoke of the compose file"
     ;;
 
   ATapOfEscapeEndsTheRunOnWayland)

@@ -23,6 +23,7 @@
 #include "click_log.h"
 #include "folder_lock.h"
 #include "kit.h"
+#include "message_canvas.h"
 #include "pace.h"
 #include "posix/quit_signals.h"
 #include "scale.h"
@@ -44,6 +45,8 @@ constexpr std::int64_t kNanosPerMilli = 1000000;
 // On Wayland SDL makes a held key's repeats itself as it reads the display: while an arrow or Tab
 // is held at rest, the wait looks this often.
 constexpr int kKeyRepeatLookMillis = 10;
+// The pace of the window that shows why the game ends (it shows one picture, at rest).
+constexpr int kMessageFramesPerSecond = 60;
 
 // A D-Bus address of no known kind: the D-Bus library refuses it without trying anything.
 constexpr const char* kNoBus = "disabled:";
@@ -118,22 +121,62 @@ bool ChooseVideoDrivers() {
   return true;
 }
 
+// The environment SDL starts in. Some of what the kit asks of SDL 2 and of the libraries under it
+// has no hint and no call, only a variable of the environment, which they read while SDL_Init
+// runs and not after: each is given here for that call alone, and handed back as the player had
+// it (or taken away again) as soon as SDL has started. So every program the game starts (the
+// desktop's dialog tool) and anything read later see the player's own settings.
+class StartingEnvironment {
+ public:
+  StartingEnvironment() = default;
+  StartingEnvironment(const StartingEnvironment&) = delete;
+  StartingEnvironment& operator=(const StartingEnvironment&) = delete;
+  ~StartingEnvironment() {
+    for (auto kept = kept_.rbegin(); kept != kept_.rend(); ++kept) {
+      if (kept->had) {
+        setenv(kept->name, kept->value.c_str(), 1);
+      } else {
+        unsetenv(kept->name);
+      }
+    }
+  }
+
+  void Set(const char* name, const char* value) {
+    const char* was = std::getenv(name);
+    kept_.push_back({name, was != nullptr, was != nullptr ? was : ""});
+    setenv(name, value, 1);
+  }
+  // Only where the player has not set the variable at all.
+  void SetUnlessGiven(const char* name, const char* value) {
+    if (std::getenv(name) == nullptr) Set(name, value);
+  }
+
+ private:
+  struct Kept {
+    const char* name;
+    bool had;
+    std::string value;
+  };
+  std::vector<Kept> kept_;
+};
+
 // The desktop matches a window to its menu entry, and so to its name and icon, by the window's
 // class (X11) or application id (Wayland): both carry the entry's name, unless already chosen.
-void NameWindowsAfterTheMenuEntry() {
-  setenv("SDL_VIDEO_X11_WMCLASS", QUILLMOSS_APP_ID, 0);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILLMOSS_APP_ID, 0);
+// SDL 2 takes either from these variables alone, as its video driver starts.
+void NameWindowsAfterTheMenuEntry(StartingEnvironment& environment) {
+  environment.SetUnlessGiven("SDL_VIDEO_X11_WMCLASS", QUILLMOSS_APP_ID);
+  environment.SetUnlessGiven("SDL_VIDEO_WAYLAND_WMCLASS", QUILLMOSS_APP_ID);
 }
 
 // The game needs nothing from the desktop's services, and must not keep its screen saver or lock
 // from starting. SDL keeps the screen saver off by default, and at start it connects to the
 // D-Bus session bus; without one, the D-Bus library starts a bus of its own (dbus-launch), which
 // stays running after the game and can stall the start for seconds. An address that cannot be
-// reached makes it give up at once.
-void LeaveTheDesktopAlone() {
+// reached makes it give up at once (SDL connects while it starts, and once refused never tries
+// again).
+void LeaveTheDesktopAlone(StartingEnvironment& environment) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (bus == nullptr || *bus == '\0') setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+  if (!Named("DBUS_SESSION_BUS_ADDRESS")) environment.Set("DBUS_SESSION_BUS_ADDRESS", kNoBus);
   // A touch is taken as the left press SDL makes of it, and a mouse press never as a touch.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -142,9 +185,12 @@ void LeaveTheDesktopAlone() {
   // over with the focus, or any press read in one batch with the focus the pointer brought.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The game takes no typed text, so it has no use for the compose table that Xlib's input
-  // method would otherwise read and keep (half a megabyte, from whatever file the session
-  // names: a pipe there would hold the start up for good).
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // method, opened by SDL's X11 driver as it starts, would otherwise read and keep (half a
+  // megabyte, from whatever file the session names: a pipe there would hold the start up for
+  // good). Only where SDL may start its X11 driver, which opens the method within SDL_Init: its
+  // Wayland driver reads the table through xkbcommon whenever the compositor's keyboard map comes
+  // in, during the start or after it, so there the table is the one the player's settings name.
+  if (Named("DISPLAY")) environment.Set("XCOMPOSEFILE", "/dev/null");
 }
 
 bool RealDisplay() {
@@ -636,14 +682,16 @@ void StandStillInTheBackground() {
 
 }  // namespace
 
-int Open(int width, int height, int framesPerSecond) {
+// Open, or where `lock` is false a window that takes no lock against a second copy (the reason's,
+// shown when no box can show).
+static int OpenWindow(int width, int height, int framesPerSecond, bool lock) {
   Backend& state = State();
   state = Backend{};
   state.pace = MakePace(framesPerSecond, Now());
   posix::HandleQuitSignals();
   state.signals = posix::QuitSignalDescriptor();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (!LockAgainstASecondCopy()) {
+  if (lock && !LockAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
   }
   if (!ChooseVideoDrivers()) {
@@ -656,9 +704,14 @@ int Open(int width, int height, int framesPerSecond) {
   // blank; Present keeps the display's pace itself.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  NameWindowsAfterTheMenuEntry();
-  LeaveTheDesktopAlone();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  int started = 0;
+  {
+    StartingEnvironment environment;
+    NameWindowsAfterTheMenuEntry(environment);
+    LeaveTheDesktopAlone(environment);
+    started = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     std::fprintf(stderr, "quillmoss: cannot open a display: %s\n", SDL_GetError());
     UnlockWorkingFolder();
     return -1;
@@ -710,6 +763,10 @@ int Open(int width, int height, int framesPerSecond) {
   if (state.cursor != nullptr) SDL_SetCursor(state.cursor);
   SDL_ShowCursor(SDL_ENABLE);
   return 0;
+}
+
+int Open(int width, int height, int framesPerSecond) {
+  return OpenWindow(width, height, framesPerSecond, true);
 }
 
 void Close() {
@@ -767,15 +824,53 @@ void Present(const Canvas& canvas, const Rect* changed, int count) {
   Send(canvas);
 }
 
-// SDL's box is a window of its own on X11, or the desktop's dialog tool (zenity, kdialog) on
-// Wayland; without a display it would only fail. Either is a process SDL starts and waits for,
-// which a quit signal could not reach: the box is shown from a process of its own, which a quit
-// signal ends with all it started.
+namespace {
+
+// The reason in a window of the game's own, shown again whenever the window loses it, until the
+// player lets it go: a press of a mouse button or of a key, or the window closed (or a quit
+// signal).
+void ShowInAWindow(const char* reason) {
+  const Canvas message = DrawMessage(reason);
+  if (OpenWindow(message.width, message.height, kMessageFramesPerSecond, false) != 0) return;
+  Backend& state = State();
+  // Never drawn straight into an image of the window's: that is for the game's own canvas.
+  x11::End();
+  Present(message, nullptr, 0);
+  while (!state.quit) {
+    SDL_Event event;
+    while (!state.quit && SDL_PollEvent(&event)) {
+      if (event.type == SDL_MOUSEBUTTONDOWN || (event.type == SDL_KEYDOWN && !event.key.repeat)) {
+        state.quit = true;
+      } else {
+        Handle(event);
+      }
+    }
+    if (state.quit) break;
+    if (state.stale) {
+      state.rects.clear();
+      Send(message);
+    }
+    wayland::Settle();
+    if (WaitForTheWindowSystem(-1) < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
+  }
+  Close();
+}
+
+}  // namespace
+
+// SDL's box is a window of its own on X11, and the desktop's dialog tool zenity on Wayland;
+// without a display it would only fail. Where it cannot show (no zenity on a Wayland desktop, or
+// an X server without the fonts it is drawn in), the reason shows in the game's own window.
+// Either is shown from a process of its own, which a quit signal ends with all it started: SDL
+// waits for its box's process, which the signal could not reach.
 void TellPlayer(const char* reason) {
   if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) return;
   posix::ShowApart(
       [](const char* sentence) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, sentence, nullptr);
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, sentence, nullptr) == 0) {
+          return;
+        }
+        if (State().window == nullptr) ShowInAWindow(sentence);
       },
       reason);
 }
