@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "main/game.h"
+#include "base/record.h"
 
 // One 800×600 surface with a software renderer on it, textures made from the game's PNG files
 // and the question's texts made once from the game's font, as an SDL game would keep them.

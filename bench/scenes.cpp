@@ -2,6 +2,7 @@
 #include "scenes.h"
 
 #include "kit/kit.h"
+#include "main/screens.h"
 #include "puzzle/board.h"
 #include "puzzle/play.h"
 #include "screens/result.h"
@@ -140,9 +141,8 @@ void ArrangeBefore(Scene scene, GameState& state, MosaicState& mosaic) {
 
 void DrawOurs(GameState& state, MosaicState& mosaic) {
   kit::ClearScreen();
-  if (state.screen == kTitleScreen) TitleDraw(state, mosaic);
-  if (state.screen == kPlayScreen) PlayDraw(state);
-  if (state.screen == kResultScreen) ResultDraw(state);
-  if (state.screen == kEndingScreen) EndingDraw(state);
+  for (const ScreenSteps* steps : Screens()) {
+    if (state.screen == steps->screen) steps->draw(state, mosaic);
+  }
   kit::Flip();
 }

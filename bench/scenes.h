@@ -1,7 +1,7 @@
 // The frames the benchmarks draw: each a screen of the game in one fixed moment.
 #pragma once
 
-#include "main/game.h"
+#include "base/record.h"
 
 enum class Scene : int {
   kTitle,          // every mosaic cell but one lit, bars at their widest in colour

@@ -1,5 +1,6 @@
 // One run of the web site's figures, in headless Chromium: prints one line
 //   BYTES BYTES_ONCE FIRST_MS TITLE_% REST_% CLICKS_% WASM_MB FLOOR_% IDLE_%
+//   WIDE_TITLE_% WIDE_CLICKS_% PHONE_TITLE_% PHONE_CLICKS_%
 // (bytes sent on the first visit, compressed as a static host sends them, in all and counting
 // each file once; from the navigation's start to the first title picture on the canvas, the
 // median of five first visits, each in a fresh browser context, so that one visit slowed by a
@@ -7,7 +8,9 @@
 // together on the title, at rest and with a click every second; the program's wasm memory at the
 // end; and, as the floor under the title's figure, the share an empty page takes that asks for an
 // animation frame at every refresh and puts one pixel on a canvas, and under the one at rest, the
-// share a page doing nothing takes). Run by bench/web.sh, which runs the desktop game beside it.
+// share a page doing nothing takes; then the title and a click a second again, on a 1280x800
+// window at one device pixel a CSS pixel, and on a phone held upright, 390x844 at three, tapped).
+// Run by bench/web.sh, which runs the desktop game beside it.
 //
 //   node bench/web.mjs SITE_DIR SECONDS [OTHER_SITE_DIR]
 //
@@ -172,6 +175,37 @@ function watch() {
   }
 }
 
+// The share on the title and with a click (or a tap) on a tile every second, on a fresh page of
+// `served`'s site, of `viewport` at `deviceScaleFactor`.
+async function screen(served, viewport, deviceScaleFactor, touch) {
+  const context = await browser.newContext(
+      {viewport, deviceScaleFactor, isMobile: touch, hasTouch: touch, serviceWorkers: 'block'});
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(watch);
+    await page.goto(served.address);
+    await page.waitForFunction(() => window.__firstPicture !== undefined, null, {timeout: 60000});
+    await sleep(1000);
+    const title = await share(() => sleep(seconds * 1000));
+    const tap = async (x, y) => {
+      const point = await pagePoint(page, x, y);
+      if (touch) await page.touchscreen.tap(point.x, point.y);
+      else await page.mouse.click(point.x, point.y);
+    };
+    await tap(200, 410);
+    await sleep(1000);
+    const clicks = await share(async () => {
+      for (let i = 0; i < seconds; ++i) {
+        await tap(200, 300);
+        await sleep(1000);
+      }
+    });
+    return [title, clicks];
+  } finally {
+    await context.close();
+  }
+}
+
 const kFirstVisits = 5;
 const kViewport = {viewport: {width: 1000, height: 700}};
 
@@ -241,11 +275,16 @@ try {
   await sleep(1000);
   const idle = await share(() => sleep(seconds * 1000));
   await floorContext.close();
+  for (const [i, served] of sites.entries()) {
+    figures[i].wide = await screen(served, {width: 1280, height: 800}, 1, false);
+    figures[i].phone = await screen(served, {width: 390, height: 844}, 3, true);
+  }
   figures.forEach((f, i) => {
     const first = firsts[i].sort((a, b) => a - b)[Math.floor(kFirstVisits / 2)];
     console.log([
       f.bytes, f.bytesOnce, first.toFixed(1), f.title.toFixed(3), f.rest.toFixed(3),
-      f.clicks.toFixed(3), (f.memory / 1048576).toFixed(1), floor.toFixed(3), idle.toFixed(3)
+      f.clicks.toFixed(3), (f.memory / 1048576).toFixed(1), floor.toFixed(3), idle.toFixed(3),
+      ...f.wide.map((v) => v.toFixed(3)), ...f.phone.map((v) => v.toFixed(3))
     ].join(' '));
   });
 } finally {

@@ -13,8 +13,11 @@
 #   - the site (build/web/site) in headless Chromium, by bench/web.mjs: the bytes a static host
 #     sends on the first visit (gzip at level 6 for all but the PNG icons, cacheable as GitHub
 #     Pages answers), from the navigation's start to the first title picture on the canvas (the
-#     median of five first visits, each in a fresh context), every Chromium process's CPU over the same three parts, the wasm memory, and the floor: an
-#     empty page putting one pixel on a canvas at every animation frame, and one doing nothing.
+#     median of five first visits, each in a fresh context), every Chromium process's CPU over
+#     the same three parts, the wasm memory, and the floor: an empty page putting one pixel on a
+#     canvas at every animation frame, and one doing nothing; then the title and a click a second
+#     on a 1280x800 window, and on a phone upright (390x844 at three device pixels a CSS pixel,
+#     tapped), where the browser scales the canvas.
 # Prints min, median and max over the runs, and the web's figures over the desktop's run by run.
 # With QUILLMOSS_SITE_BEFORE, that second site (a build before a change) is measured in the same
 # runs as well: the two sites' first visits take turns, then each is measured in turn (the one
@@ -119,8 +122,9 @@ desktop() {
     "(game % and Xvfb % of one core); peak $hwm MB" >&2
 }
 
-# web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle", and the
-# same for the site before as "before RUN ..." when there is one (first in odd runs).
+# web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle
+# wide-title wide-clicks phone-title phone-clicks", and the same for the site before as
+# "before RUN ..." when there is one (first in odd runs).
 web() {
   local sites=("$site") names=(web) lines i
   if [[ -n $before ]]; then
@@ -135,7 +139,7 @@ web() {
   for i in "${!lines[@]}"; do
     echo "${names[i]} $1 ${lines[i]}" >>"$work/figures"
     echo "run $1, ${names[i]}: ${lines[i]} (bytes, bytes once, first ms, title %, rest %," \
-      "clicks %, wasm MB, floor %, idle %)" >&2
+      "clicks %, wasm MB, floor %, idle %, 1280x800 title %, clicks %, phone title %, clicks %)" >&2
   done
 }
 
@@ -185,6 +189,19 @@ printf "%-52s %s\n" "web: wasm memory, MB (goal 16)" "$(spread web 9)"
 printf "%-52s %s\n" "desktop: peak resident memory, MB" "$(spread desktop 10)"
 printf "%-52s %s\n" "floor: an empty page at every animation frame, %" "$(spread web 10)"
 printf "%-52s %s\n" "floor: an empty page doing nothing, %" "$(spread web 11)"
+# within A B: the web's column A over its column B, run by run.
+within() {
+  awk -v a="$1" -v b="$2" '$1 == "web" && $b > 0 { print $a / $b }' "$work/figures" | sort -g |
+    awk '{ v[NR] = $1 } END {
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%10.2f %10.2f %10.2f", v[1], m, v[NR] }'
+}
+printf "%-52s %s\n" "web 1280x800: title, % of one core" "$(spread web 12)"
+printf "%-52s %s\n" "web 1280x800: a click every second, %" "$(spread web 13)"
+printf "%-52s %s\n" "web phone 390x844 at 3: title, %" "$(spread web 14)"
+printf "%-52s %s\n" "  phone / 1280x800, run by run (goal 1.5)" "$(within 14 12)"
+printf "%-52s %s\n" "web phone 390x844 at 3: a tap every second, %" "$(spread web 15)"
+printf "%-52s %s\n" "  phone / 1280x800, run by run (goal 1.5)" "$(within 15 13)"
 
 [[ -n $before ]] || exit 0
 # against COLUMN: our site's figure over the site before's, run by run.
@@ -200,6 +217,8 @@ echo "the site before: $before; ours / before, run by run"
 printf "%-44s %32s   %32s\n" "" "before: min median max" "ours / before: min median max"
 for row in "3 bytes sent on the first visit" "4 the same, each file counted once" \
   "5 navigation to the first title picture, ms" "6 title, % of one core" \
-  "7 at rest, % of one core" "8 a click every second, % of one core" "9 wasm memory, MB"; do
+  "7 at rest, % of one core" "8 a click every second, % of one core" "9 wasm memory, MB" \
+  "12 1280x800: title, % of one core" "13 1280x800: a click every second, %" \
+  "14 phone 390x844 at 3: title, %" "15 phone 390x844 at 3: a tap every second, %"; do
   printf "%-44s %s   %s\n" "${row#* }" "$(spread before "${row%% *}")" "$(against "${row%% *}")"
 done

@@ -2,13 +2,11 @@
 #include "main/cursor.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 #include "kit/kit.h"
-#include "puzzle/play.h"
-#include "screens/result.h"
-#include "screens/title.h"
+#include "main/screens.h"
+#include "screens/description.h"
 
 namespace {
 
@@ -61,30 +59,10 @@ int Act(const Places& places, int at, int key, bool shift) {
 
 }  // namespace
 
-Box ImageArea(int image, double x, double y, double scale) {
-  int width = 0, height = 0;
-  kit::ImageSize(image, &width, &height);
-  const double halfWidth = width * scale / 2;
-  const double halfHeight = height * scale / 2;
-  return {static_cast<int>(std::floor(x - halfWidth)), static_cast<int>(std::floor(y - halfHeight)),
-          static_cast<int>(std::ceil(x + halfWidth)), static_cast<int>(std::ceil(y + halfHeight))};
-}
-
 Places PlacesOf(const GameState& state) {
   Places places;
-  switch (state.screen) {
-    case kTitleScreen:
-      TitlePlaces(state, places);
-      break;
-    case kPlayScreen:
-      PlayPlaces(state, places);
-      break;
-    case kResultScreen:
-      ResultPlaces(state, places);
-      break;
-    case kEndingScreen:
-      EndingPlaces(state, places);
-      break;
+  for (const ScreenSteps* steps : Screens()) {
+    if (steps->screen == state.screen && steps->places != nullptr) steps->places(state, places);
   }
   return places;
 }
@@ -105,9 +83,18 @@ bool TakeKey(GameState& state) {
   const Places places = PlacesOf(state);
   if (places.count == 0) return true;
   int at = CursorIndex(state, places);
+  const int last = shift ? 0 : places.count - 1;
+  if (state.cursor.away && key == kit::kKeyTab) {
+    // The keyboard comes back from the page: Tab to the first place, Shift+Tab to the last.
+    at = places.count - 1 - last;
+  } else if (state.cursor.shown && key == kit::kKeyTab && at == last && kit::LetKeysLeave(shift)) {
+    state.cursor = {false, state.screen, places.place[at].id, true};
+    return true;
+  } else if (state.cursor.shown) {
+    at = Act(places, at, key, shift);
+  }
   // A hidden cursor is only shown: no key acts on a place the player cannot see.
-  if (state.cursor.shown) at = Act(places, at, key, shift);
-  state.cursor = {true, state.screen, places.place[at].id};
+  state.cursor = {true, state.screen, places.place[at].id, false};
   return true;
 }
 
@@ -130,4 +117,13 @@ void DrawCursor(const GameState& state) {
   kit::DrawBox(frame.x1, frame.y1, frame.x2, frame.y2, kit::ColourOf(255, 255, 255), false);
   kit::DrawBox(frame.x1 + 1, frame.y1 + 1, frame.x2 - 1, frame.y2 - 1, kit::ColourOf(0, 0, 0),
                false);
+}
+
+void TellWhatShows(const GameState& state) {
+  int place = kHiddenCursor;
+  if (state.cursor.shown) {
+    const Places places = PlacesOf(state);
+    if (places.count > 0) place = places.place[CursorIndex(state, places)].id;
+  }
+  kit::Describe(DescribeScreen(state, place).c_str());
 }

@@ -1,11 +1,9 @@
 // One frame of the game loop, and the loop itself.
 #include "kit/kit.h"
 #include "main/cursor.h"
+#include "main/screens.h"
 #include "main/shell.h"
-#include "puzzle/play.h"
-#include "screens/result.h"
-#include "screens/save_failure.h"
-#include "screens/title.h"
+#include "screens/description.h"
 
 FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
   if (kit::PumpMessages() != 0) return FrameEnd::kQuit;
@@ -19,21 +17,19 @@ FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
 
   // Each step reads `screen` when its turn comes, so a screen entered by an earlier step runs
   // in the same frame, finding the click already used.
-  if (state.screen == kTitleScreen) TitleClick(state);
-  if (state.screen == kPlayScreen) PlayStep(state);
-  if (state.screen == kResultScreen) ResultClick(state);
-  if (state.screen == kEndingScreen) EndingClick(state);
-  if (state.screen == kSaveFailureScreen) SaveFailureClick(state);
+  for (const ScreenSteps* steps : Screens()) {
+    if (state.screen == steps->screen) steps->click(state);
+  }
   if (state.leaving) return FrameEnd::kQuit;
 
   kit::ClearScreen();
-  if (state.screen == kTitleScreen) TitleDraw(state, mosaic);
-  if (state.screen == kPlayScreen) PlayDraw(state);
-  if (state.screen == kResultScreen) ResultDraw(state);
-  if (state.screen == kEndingScreen) EndingDraw(state);
-  if (state.screen == kSaveFailureScreen) SaveFailureDraw();
+  for (const ScreenSteps* steps : Screens()) {
+    if (state.screen == steps->screen) steps->draw(state, mosaic);
+  }
   DrawCursor(state);
   kit::Flip();
+  // The words change with the record's fields they come from, never with a flip's frames.
+  if (!DescribedAlike(state, before)) TellWhatShows(state);
 
   // A frame that began and ended in the same state, with no click and no key, begins the next
   // one the same way: the frames stay this one until something arrives.

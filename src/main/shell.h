@@ -1,11 +1,8 @@
 // The game's shell: start-up, one frame of the loop, and the ways the process ends.
 #pragma once
 
+#include "base/record.h"
 #include "kit/kit.h"
-#include "main/game.h"
-
-inline constexpr int kScreenWidth = 800;
-inline constexpr int kScreenHeight = 600;
 
 // The exit status of a run that ends because save.txt cannot be read or written.
 inline constexpr int kSaveFailureStatus = 1;

@@ -3,6 +3,30 @@
 
 #include "kit/kit.h"
 
+namespace {
+
+// The side in use, never more than the board holds.
+int SideInUse(const GameState& state) {
+  return state.boardSize < kMaxBoardSize ? state.boardSize : kMaxBoardSize;
+}
+
+// Turns over the 3×3 block around (col, row) on a board of `side`, clipped to it.
+void FlipBlockOf(GameState& state, int side, int col, int row) {
+  for (int c = col - 1; c <= col + 1; ++c) {
+    for (int r = row - 1; r <= row + 1; ++r) {
+      if (c < 0 || c >= side || r < 0 || r >= side) continue;
+      int& tile = state.board[c][r];
+      if (tile == kBackFace) {
+        tile = kFrontFace;
+      } else if (tile == kFrontFace) {
+        tile = kBackFace;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 bool IsPlayableStage(int size, int count) {
   return size >= kMinBoardSize && size <= kMaxBoardSize && count >= kMinScrambles &&
          count <= kMaxScrambles && count <= size * size;
@@ -31,27 +55,13 @@ void NewPuzzle(GameState& state, int size, int count) {
     }
     if (!repeated) ++j;
   }
-  for (int j = 0; j < count; ++j) FlipBlock(state, state.scrambleCol[j], state.scrambleRow[j]);
-}
-
-// The side in use, never more than the board holds.
-static int SideInUse(const GameState& state) {
-  return state.boardSize < kMaxBoardSize ? state.boardSize : kMaxBoardSize;
+  for (int j = 0; j < count; ++j) {
+    FlipBlockOf(state, size, state.scrambleCol[j], state.scrambleRow[j]);
+  }
 }
 
 void FlipBlock(GameState& state, int col, int row) {
-  const int side = SideInUse(state);
-  for (int c = col - 1; c <= col + 1; ++c) {
-    for (int r = row - 1; r <= row + 1; ++r) {
-      if (c < 0 || c >= side || r < 0 || r >= side) continue;
-      int& tile = state.board[c][r];
-      if (tile == kBackFace) {
-        tile = kFrontFace;
-      } else if (tile == kFrontFace) {
-        tile = kBackFace;
-      }
-    }
-  }
+  FlipBlockOf(state, SideInUse(state), col, row);
 }
 
 int JudgeBoard(const GameState& state) {

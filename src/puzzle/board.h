@@ -2,7 +2,8 @@
 // board lies on the screen.
 #pragma once
 
-#include "main/game.h"
+#include "base/geometry.h"
+#include "base/record.h"
 
 inline constexpr int kBackFace = 0;
 inline constexpr int kFrontFace = 1;
@@ -10,10 +11,6 @@ inline constexpr int kOffBoard = -1;
 
 inline constexpr int kMinBoardSize = 3;
 inline constexpr int kMinScrambles = 1;
-
-// The board fills the square 30 <= x, y < 570 whatever its size.
-inline constexpr int kBoardOrigin = 30;
-inline constexpr int kBoardSide = 540;
 
 enum Judgement : int { kPlaying = 0, kCleared = 1, kFailed = 2 };
 
@@ -31,8 +28,4 @@ int JudgeBoard(const GameState& state);
 // Screen position of a tile's left (or top) edge.
 inline int CellEdge(const GameState& state, int index) {
   return kBoardOrigin + index * state.cellSize;
-}
-inline bool OnBoard(int x, int y) {
-  return x >= kBoardOrigin && x < kBoardOrigin + kBoardSide && y >= kBoardOrigin &&
-         y < kBoardOrigin + kBoardSide;
 }

@@ -3,13 +3,12 @@
 
 #include <cmath>
 
+#include "base/geometry.h"
 #include "kit/kit.h"
-#include "main/cursor.h"
 #include "puzzle/board.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358;
 constexpr int kHalfFlip = kFlipFrames / 2;  // the face changes at the middle of the flip
 
 // Beside the board: stage cycling above this line, the two buttons below it.
@@ -21,14 +20,6 @@ constexpr Box kLabel = {610, 20, 790, 84};
 constexpr Box kNormalLabel = {610, 20, 790, 52};  // the 4×4 label is drawn half as high
 constexpr Box kRetryButton = {620, 500, 690, 550};
 constexpr Box kTitleButton = {710, 500, 780, 550};
-
-// The keyboard cursor's places: a tile's number is column * kMaxBoardSize + row, whatever the
-// board's size; the three beside the board follow.
-enum PlayPlace : int {
-  kStageCyclingPlace = kMaxBoardSize * kMaxBoardSize,
-  kRetryPlace,
-  kBackToTitlePlace,
-};
 
 constexpr double kStarX = 700;
 constexpr double kStarTop = 100;
@@ -72,7 +63,7 @@ bool InFlippedBlock(const GameState& state, int c, int r) {
 // A turning tile is narrowed about its vertical centre line: the old face closes until the
 // middle of the flip, then the new face opens.
 void DrawTurningTile(const GameState& state, int c, int r, int frame) {
-  const double h = std::sin(frame * kPi / 60.0) * state.cellSize * 0.5;
+  const double h = std::sin(frame * kPi / kFlipFrames) * state.cellSize * 0.5;
   const int x1 = static_cast<int>((c * state.cellSize + h) + kBoardOrigin);
   const int x2 = static_cast<int>(((c + 1) * state.cellSize - h) + kBoardOrigin);
   const int face = state.board[c][r];
@@ -188,3 +179,6 @@ void PlayPlaces(const GameState& state, Places& places) {
   places.Add(kRetryPlace, kRetryButton);
   places.Add(kBackToTitlePlace, kTitleButton);
 }
+
+const ScreenSteps kPlaySteps = {
+    kPlayScreen, PlayStep, [](GameState& state, MosaicState&) { PlayDraw(state); }, PlayPlaces};

@@ -7,7 +7,6 @@
 
 #include "kit/files.h"
 #include "puzzle/board.h"
-#include "screens/save_failure.h"
 
 namespace {
 
@@ -72,19 +71,13 @@ void AdvanceStage(GameState& state) {
   }
 }
 
-bool RecordProgress(GameState& state) {
+Progress RecordProgress(const GameState& state) {
   int savedSize = 0;
   int savedCount = 0;
-  if (!ReadSaveFile(savedSize, savedCount)) {
-    ShowSaveFailure(state, SaveAction::kRead);
-    return false;
-  }
+  if (!ReadSaveFile(savedSize, savedCount)) return Progress::kCannotRead;
   const bool damaged = !IsPlayableStage(savedSize, savedCount);
   if (damaged || ComesLater(state.boardSize, state.scrambles, savedSize, savedCount)) {
-    if (!WriteSaveFile(state.boardSize, state.scrambles)) {
-      ShowSaveFailure(state, SaveAction::kWrite);
-      return false;
-    }
+    if (!WriteSaveFile(state.boardSize, state.scrambles)) return Progress::kCannotWrite;
   }
-  return true;
+  return Progress::kKept;
 }

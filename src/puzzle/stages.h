@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "base/record.h"
 #include "kit/files.h"
-#include "main/game.h"
 
 // save.txt holds two raw bytes: the board size, then the scramble count of the stage reached.
 inline constexpr const char* kSaveFile = "save.txt";
@@ -34,9 +34,16 @@ bool ComesLater(int size, int count, int savedSize, int savedCount);
 
 // Moves the current stage on after a clear; after the last stage, to the ending.
 void AdvanceStage(GameState& state);
-// Carries the current stage into save.txt when it comes later than the saved one. False, with
-// the save failure's message shown, when the file cannot be read or rewritten.
-bool RecordProgress(GameState& state);
+// What could not be done to save.txt.
+enum class SaveAction { kRead, kWrite };
+
+// What became of the stage reached when it was carried into save.txt.
+enum class Progress { kKept, kCannotRead, kCannotWrite };
+
+// Carries the current stage into save.txt when it comes later than the saved one (or the saved
+// one is damaged): kKept once the save is as it should be, else what could not be done, for the
+// caller to tell the player.
+Progress RecordProgress(const GameState& state);
 
 // The steps of writing a save, for tests that make one of them fail.
 using SaveStep = kit::ReplaceStep;

@@ -2,9 +2,9 @@
 #include "screens/result.h"
 
 #include "kit/kit.h"
-#include "main/cursor.h"
 #include "puzzle/board.h"
 #include "puzzle/stages.h"
+#include "screens/save_failure.h"
 
 namespace {
 
@@ -22,9 +22,6 @@ constexpr Placement kThanks = {thankImage, 400, 250, 0.8};
 constexpr Placement kClearImages[] = {kClear};
 constexpr Placement kFailedImages[] = {{failedImage, 400, 160, 0.85}, kFailedRetry, kFailedTitle};
 constexpr Placement kEndingImages[] = {kThanks, {presentImage, 600, 550, 0.5}};
-
-// The keyboard cursor's places, each on the image that shows it.
-enum ResultPlace : int { kNextPlace, kRetryPlace, kTitlePlace, kEndingPlace };
 
 void AddPlace(const GameState& state, Places& places, int id, const Placement& p) {
   places.Add(id, static_cast<int>(p.x), static_cast<int>(p.y),
@@ -44,8 +41,8 @@ void ResultClick(GameState& state) {
   if (state.clickButton == kit::kButtonLeft) {
     if (state.cleared) {
       AdvanceStage(state);
-      if (RecordProgress(state)) NewPuzzle(state, state.boardSize, state.scrambles);
-    } else if (RecordProgress(state)) {
+      if (KeepProgress(state)) NewPuzzle(state, state.boardSize, state.scrambles);
+    } else if (KeepProgress(state)) {
       if (state.clickX >= kFailedSplitX) {
         state.screen = kTitleScreen;
       } else {
@@ -76,13 +73,20 @@ void EndingDraw(const GameState& state) {
 
 void ResultPlaces(const GameState& state, Places& places) {
   if (state.cleared) {
-    AddPlace(state, places, kNextPlace, kClear);
+    AddPlace(state, places, kNextStagePlace, kClear);
   } else {
-    AddPlace(state, places, kRetryPlace, kFailedRetry);
-    AddPlace(state, places, kTitlePlace, kFailedTitle);
+    AddPlace(state, places, kRetryStagePlace, kFailedRetry);
+    AddPlace(state, places, kLeaveToTitlePlace, kFailedTitle);
   }
 }
 
 void EndingPlaces(const GameState& state, Places& places) {
   AddPlace(state, places, kEndingPlace, kThanks);
 }
+
+const ScreenSteps kResultSteps = {kResultScreen, ResultClick,
+                                  [](GameState& state, MosaicState&) { ResultDraw(state); },
+                                  ResultPlaces};
+const ScreenSteps kEndingSteps = {kEndingScreen, EndingClick,
+                                  [](GameState& state, MosaicState&) { EndingDraw(state); },
+                                  EndingPlaces};

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "kit/kit.h"
-#include "puzzle/stages.h"
 
 namespace {
 
@@ -24,6 +23,20 @@ void ShowSaveFailure(GameState& state, SaveAction action) {
   state.clickButton = 0;
 }
 
+bool KeepProgress(GameState& state) {
+  switch (RecordProgress(state)) {
+    case Progress::kKept:
+      return true;
+    case Progress::kCannotRead:
+      ShowSaveFailure(state, SaveAction::kRead);
+      return false;
+    case Progress::kCannotWrite:
+      ShowSaveFailure(state, SaveAction::kWrite);
+      return false;
+  }
+  return false;
+}
+
 void SaveFailureClick(GameState& state) {
   if (state.clickButton == kit::kButtonLeft) state.leaving = true;
   state.clickButton = 0;
@@ -33,3 +46,7 @@ void SaveFailureDraw() {
   kit::SetBlendMode(kit::kBlendNone, 255);
   kit::DrawText(kMessageX, kMessageY, kit::ColourOf(255, 255, 255), kSaveFailureMessage);
 }
+
+const ScreenSteps kSaveFailureSteps = {kSaveFailureScreen, SaveFailureClick,
+                                       [](GameState&, MosaicState&) { SaveFailureDraw(); },
+                                       nullptr};

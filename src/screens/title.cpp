@@ -3,16 +3,14 @@
 
 #include <cmath>
 
+#include "base/geometry.h"
 #include "kit/kit.h"
-#include "main/cursor.h"
-#include "main/shell.h"
 #include "puzzle/board.h"
 #include "puzzle/stages.h"
 #include "screens/save_failure.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358;
 constexpr int kPhaseFrames = kMosaicCycle / 4;
 constexpr int kMinColourSum = 380;  // mosaic colours are bright: red + green + blue at least this
 
@@ -23,9 +21,6 @@ constexpr int kTitleSplitX = 400;
 constexpr Box kDialog = {150, 330, 650, 460};
 constexpr Box kYesBox = {272, 405, 320, 430};
 constexpr Box kNoBox = {443, 405, 505, 430};
-
-// The keyboard cursor's places.
-enum TitlePlace : int { kContinuePlace, kNewStoryPlace, kYesPlace, kNoPlace };
 
 constexpr double kLogoX = 400;
 constexpr double kLogoY = 200;
@@ -49,10 +44,6 @@ int UnlitCells(const MosaicState& mosaic) {
   int unlit = 0;
   for (int lit : mosaic.mosaicLit) unlit += lit == 0;
   return unlit;
-}
-
-bool Inside(Box box, int x, int y) {
-  return box.x1 <= x && x <= box.x2 && box.y1 <= y && y <= box.y2;
 }
 
 void Continue(GameState& state) {
@@ -101,6 +92,9 @@ void BuildMosaicColours(MosaicState& mosaic) {
 }
 
 void LightMosaicCells(MosaicState& mosaic) {
+  // The cells are lit eight a cycle and all unlit again once every one is: the loop below finds
+  // eight unlit cells only because the cells come in whole eights.
+  static_assert(kMosaicCells % kCellsLitPerCycle == 0);
   for (int lit = 0; lit < kCellsLitPerCycle;) {
     const int column = kit::RandomInt(kMosaicColumns - 1);
     const int row = kit::RandomInt(kMosaicRows - 1);
@@ -127,7 +121,7 @@ void StepMosaic(MosaicState& mosaic) {
 // black in the first half (unseen on the black title), in the cell's colour in the second.
 void DrawMosaic(const MosaicState& mosaic) {
   const int phase = mosaic.mosaicFrame / kPhaseFrames;
-  const double theta = mosaic.mosaicFrame * kPi / 160;
+  const double theta = mosaic.mosaicFrame * kPi / (kMosaicCycle / 2);
   const double h = std::cos(theta) * kMosaicCell * 0.5;
   const double inset = phase == 0 || phase == 3 ? h : -h;
   for (int column = 0; column < kMosaicColumns; ++column) {
@@ -192,3 +186,7 @@ void TitlePlaces(const GameState& state, Places& places) {
   button(kContinuePlace, kContinueX, continueImage);
   button(kNewStoryPlace, kNewStoryX, newStoryImage);
 }
+
+const ScreenSteps kTitleSteps = {
+    kTitleScreen, TitleClick,
+    [](GameState& state, MosaicState& mosaic) { TitleDraw(state, mosaic); }, TitlePlaces};

@@ -2,9 +2,9 @@
 // question.
 #pragma once
 
-#include "main/game.h"
-
-struct Places;
+#include "base/places.h"
+#include "base/record.h"
+#include "base/screen.h"
 
 inline constexpr int kMosaicCycle = 320;  // frames in one cycle of the mosaic
 inline constexpr int kMosaicCell = 25;    // pixel side of a mosaic cell
@@ -18,4 +18,7 @@ void DrawMosaic(const MosaicState& mosaic);
 void TitleClick(GameState& state);
 void TitleDraw(const GameState& state, MosaicState& mosaic);
 // The keyboard cursor's places: continue and new story, or the question's yes and no.
+enum TitlePlace : int { kContinuePlace, kNewStoryPlace, kYesPlace, kNoPlace };
 void TitlePlaces(const GameState& state, Places& places);
+
+extern const ScreenSteps kTitleSteps;

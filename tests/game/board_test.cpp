@@ -135,6 +135,31 @@ TEST(NewPuzzle, RefusesStagesTheBoardCannotHold) {
   }
 }
 
+// A puzzle is scrambled on the board of the size asked for, whatever size the record held
+// before: one scramble turns a block of 4, 6 or 9 tiles, all on that board.
+TEST(NewPuzzle, ScramblesTheBoardOfTheSizeAskedForWhateverTheRecordHeld) {
+  for (const int before : {0, 3, 4, 5}) {
+    for (const int size : {3, 4, 5}) {
+      for (int seed = 0; seed < 20; ++seed) {
+        kit::headless::SeedRandom(static_cast<unsigned>(seed));
+        GameState state;
+        state.boardSize = before;
+        NewPuzzle(state, size, 1);
+        const int turned = BackFaces(state);
+        EXPECT_TRUE(turned == 4 || turned == 6 || turned == 9)
+            << turned << " turned on a board of " << size << " after " << before;
+        for (int c = 0; c < kMaxBoardSize; ++c) {
+          for (int r = 0; r < kMaxBoardSize; ++r) {
+            if (c >= size || r >= size) {
+              EXPECT_EQ(state.board[c][r], kOffBoard);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The random draws a puzzle is made from, and the board they must give.
 struct ScriptedPuzzleCase {
   const char* what;

@@ -57,6 +57,18 @@ same_lists() {
 $(diff <(echo "$got") <(echo "$want") | grep '^[<>]')"
 }
 
+# png_header FILE: "WIDTHxHEIGHT colour type N" as the PNG's IHDR chunk gives them, read from its
+# first 26 bytes; "not a PNG" when its signature or first chunk is not a PNG's.
+png_header() {
+  local -a byte
+  read -r -a byte < <(od -An -v -tu1 -N26 "$1" | tr -s ' \n' ' ')
+  ((${#byte[@]} == 26)) || { echo "not a PNG" && return; }
+  [[ ${byte[*]:0:8} == "137 80 78 71 13 10 26 10" && ${byte[*]:12:4} == "73 72 68 82" ]] ||
+    { echo "not a PNG" && return; }
+  echo "$(((byte[16] << 24) | (byte[17] << 16) | (byte[18] << 8) | byte[19]))x$(((byte[20] << 24) |
+    (byte[21] << 16) | (byte[22] << 8) | byte[23])) colour type ${byte[25]}"
+}
+
 desktop=$source_dir/packaging/$kAppId.desktop
 metainfo=$source_dir/packaging/$kAppId.metainfo.xml
 
@@ -85,7 +97,7 @@ case $case_name in
     ;;
 
   InstallHoldsTheGameUnderAnyPrefixAndDestdir)
-    need cmake identify man
+    need cmake od man
     DESTDIR=$work/stage cmake --install "$build_dir" --prefix /opt/games/quillmoss \
       >"$work/install.log" 2>&1 || fail "cmake --install: $(cat "$work/install.log")"
     same_lists "the installed files" "$(cd "$work/stage" && find . ! -type d | cut -c2- | LC_ALL=C sort)" \
@@ -93,8 +105,9 @@ case $case_name in
     prefix=$work/stage/opt/games/quillmoss
     [[ -x $prefix/bin/quillmoss ]] || fail "bin/quillmoss is not executable"
     for size in 48 64 128 256; do
-      got=$(identify -format '%wx%h %[channels]' "$prefix/share/icons/hicolor/${size}x$size/apps/$kAppId.png")
-      [[ $got == "${size}x$size srgba" ]] || fail "the ${size}px icon is $got, not ${size}x$size with alpha"
+      got=$(png_header "$prefix/share/icons/hicolor/${size}x$size/apps/$kAppId.png")
+      [[ $got == "${size}x$size colour type 6" ]] ||
+        fail "the ${size}px icon is $got, not ${size}x$size in RGBA (colour type 6)"
     done
     # The manual page is in section 6, renders without warnings, and says what the issue asks.
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/quillmoss.6.gz" 2>&1 >"$work/man.txt")
@@ -118,7 +131,7 @@ case $case_name in
     ;;
 
   PackageHoldsTheGameUnderUsr)
-    need dpkg-deb
+    need dpkg-deb objdump ldconfig dpkg
     [[ -f $kPackage ]] || fail "no package $kPackage (Install.BuildPackage makes it)"
     same_lists "the package's files" \
       "$(dpkg-deb --fsys-tarfile "$kPackage" | tar -t --quoting-style=literal | grep -v '/$' | cut -c2- |
@@ -128,11 +141,31 @@ case $case_name in
       dpkg-deb -f "$kPackage" "${field%%:*}" | grep -qxF "${field#*: }" ||
         fail "the package's ${field%%:*} is $(dpkg-deb -f "$kPackage" "${field%%:*}"), not ${field#*: }"
     done
-    # What the program links to, found by dpkg-shlibdeps, and the font its texts are drawn in.
+    # Every shared library the packaged program links to is covered by a dependency on the package
+    # that holds it on this system (its name varies between releases: libpng16-16 became
+    # libpng16-16t64), and so is the font its texts are drawn in.
     depends=$(dpkg-deb -f "$kPackage" Depends)
-    for package in libsdl2-2.0-0 libpng16-16 libc6 unifont; do
-      [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
+    dpkg-deb -x "$kPackage" "$work/unpacked"
+    mapfile -t libraries < <(objdump -p "$work/unpacked/usr/games/quillmoss" | awk '$1 == "NEEDED" { print $2 }')
+    ((${#libraries[@]} >= 3)) || fail "the program links to only ${libraries[*]}"
+    packages=(unifont)
+    for library in "${libraries[@]}"; do
+      path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ { print $NF; exit }')
+      [[ -n $path ]] || fail "the system has no $library"
+      owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null) ||
+        fail "no package holds $path"
+      packages+=("${owner%%:*}")
+    done
+    for package in "${packages[@]}"; do
+      [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ||
+        ", $depends," == *"| $package "* || ", $depends," == *"| $package,"* ]] ||
         fail "the package does not depend on $package: $depends"
+    done
+    # What SDL's message box needs: the X server's fonts on X, zenity on Wayland.
+    recommends=$(dpkg-deb -f "$kPackage" Recommends)
+    for package in xfonts-base zenity; do
+      [[ ", $recommends," == *", $package,"* ]] ||
+        fail "the package does not recommend $package: $recommends"
     done
     ;;
 

@@ -477,17 +477,114 @@ void ExpectLetterAAndRen(const kit::Font& font) {
   EXPECT_EQ(std::vector<std::uint16_t>(ren->rows, ren->rows + 16), kRowsOfRen);
 }
 
+constexpr const char* kInstalledFont = "/usr/share/unifont/unifont_jp.hex";
+
+// The rows of a code point's glyph as the installed font file draws them, read from its line
+// here with no help from the reader under test; empty when the file has no line for it.
+std::vector<std::uint16_t> RowsInFontFile(std::uint32_t codepoint) {
+  char prefix[12];
+  std::snprintf(prefix, sizeof prefix, "%04X:", static_cast<unsigned>(codepoint));
+  std::ifstream file(kInstalledFont);
+  std::vector<std::uint16_t> rows;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    const std::string digits = line.substr(std::string(prefix).size());
+    const std::size_t perRow = digits.size() / kit::kGlyphHeight;  // 2 or 4 hex digits
+    rows.clear();
+    for (int row = 0; row < kit::kGlyphHeight; ++row) {
+      rows.push_back(
+          static_cast<std::uint16_t>(std::stoul(digits.substr(row * perRow, perRow), nullptr, 16)));
+    }
+  }
+  return rows;
+}
+
+// Every code point a code page 932 text can decode to: each byte alone and each two-byte pair.
+std::vector<std::uint32_t> Cp932Reachable() {
+  std::vector<bool> seen(0x110000, false);
+  std::vector<std::uint32_t> reached;
+  const auto decode = [&](const char* text) {
+    for (const std::uint32_t codepoint : kit::DecodeCp932(text)) {
+      if (codepoint < seen.size() && !seen[codepoint]) {
+        seen[codepoint] = true;
+        reached.push_back(codepoint);
+      }
+    }
+  };
+  for (int byte = 1; byte <= 0xFF; ++byte) {
+    const char text[] = {static_cast<char>(byte), '\0'};
+    decode(text);
+  }
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const char text[] = {static_cast<char>(lead), static_cast<char>(trail), '\0'};
+      decode(text);
+    }
+  }
+  return reached;
+}
+
+// What the game relies on in the installed font, whatever its release draws: a glyph 8 or 16
+// pixels wide for every character a code page 932 text reaches but the user-defined ones of the
+// private use area; ASCII and the half-width katakana narrow, kana, kanji and the full-width
+// forms wide, as the game's texts lay them out.
+TEST(FontLoad, RealUnifontHasEveryCharacterACp932TextReaches) {
+  kit::Font font;
+  ASSERT_TRUE(kit::LoadFont(kInstalledFont, font));
+  const std::vector<std::uint32_t> reached = Cp932Reachable();
+  // JIS X 0208's 6,879 characters, the 13th row and IBM's extensions, ASCII and half-width kana.
+  ASSERT_GT(reached.size(), 9000u);
+  struct Range {
+    std::uint32_t first, last;
+    int width;  // 0: either
+  };
+  const Range kRanges[] = {
+      {0x20, 0x7E, 8},       // ASCII
+      {0xFF61, 0xFF9F, 8},   // half-width katakana
+      {0x3041, 0x30F6, 16},  // hiragana and katakana
+      {0x4E00, 0x9FFF, 16},  // kanji
+      {0xFF01, 0xFF5E, 16},  // full-width forms, ？ among them
+  };
+  int checked[std::size(kRanges)] = {};
+  for (const std::uint32_t codepoint : reached) {
+    if (codepoint >= 0xE000 && codepoint <= 0xF8FF) continue;  // user-defined characters
+    const kit::Glyph* glyph = kit::FindGlyph(font, codepoint);
+    ASSERT_NE(glyph, nullptr) << std::hex << "U+" << codepoint;
+    EXPECT_TRUE(glyph->width == 8 || glyph->width == 16) << std::hex << "U+" << codepoint;
+    for (std::size_t range = 0; range < std::size(kRanges); ++range) {
+      if (codepoint < kRanges[range].first || codepoint > kRanges[range].last) continue;
+      EXPECT_EQ(glyph->width, kRanges[range].width) << std::hex << "U+" << codepoint;
+      ++checked[range];
+    }
+  }
+  // Each range reached as code page 932 holds it: 95 ASCII, 63 half-width katakana, 169 kana
+  // (83 hiragana, 86 katakana), JIS X 0208's 6,355 kanji and more, 94 full-width forms.
+  const int kAtLeast[std::size(kRanges)] = {95, 63, 169, 6355, 94};
+  for (std::size_t range = 0; range < std::size(kRanges); ++range) {
+    EXPECT_GE(checked[range], kAtLeast[range]) << "range " << range;
+  }
+}
+
+// The reader keeps each glyph's pixels as the installed file draws them: "A", 練 and ？ (the
+// erase question's last character), the kana of its answers and the 開 of the save failure.
 TEST(FontLoad, RealUnifontHasLatinKanjiAndFullWidthMarks) {
   kit::Font font;
-  ASSERT_TRUE(kit::LoadFont("/usr/share/unifont/unifont_jp.hex", font));
+  ASSERT_TRUE(kit::LoadFont(kInstalledFont, font));
   EXPECT_TRUE(font.loaded);
-  EXPECT_GT(font.glyphs.size(), 50000u);
-  ExpectLetterAAndRen(font);
-
-  const kit::Glyph* question = kit::FindGlyph(font, 0xFF1F);
-  ASSERT_NE(question, nullptr);
-  EXPECT_EQ(question->width, 16);
-  EXPECT_EQ(question->rows[1], 0x03C0);
+  struct Case {
+    std::uint32_t codepoint;
+    int width;
+  };
+  for (const Case c : {Case{0x41, 8}, Case{0x7DF4, 16}, Case{0xFF1F, 16}, Case{0x30CF, 16},
+                       Case{0x30A4, 16}, Case{0x958B, 16}, Case{0xFF76, 8}}) {
+    const std::vector<std::uint16_t> rows = RowsInFontFile(c.codepoint);
+    ASSERT_EQ(rows.size(), std::size_t{kit::kGlyphHeight}) << std::hex << "U+" << c.codepoint;
+    const kit::Glyph* glyph = kit::FindGlyph(font, c.codepoint);
+    ASSERT_NE(glyph, nullptr) << std::hex << "U+" << c.codepoint;
+    EXPECT_EQ(glyph->width, c.width) << std::hex << "U+" << c.codepoint;
+    EXPECT_EQ(std::vector<std::uint16_t>(glyph->rows, glyph->rows + kit::kGlyphHeight), rows)
+        << std::hex << "U+" << c.codepoint;
+  }
 }
 
 TEST(FontLoad, SkipsMalformedLinesAndKeepsTheRest) {

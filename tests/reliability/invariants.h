@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "main/game.h"
+#include "base/record.h"
 #include "puzzle/board.h"
 #include "puzzle/play.h"
 #include "screens/title.h"

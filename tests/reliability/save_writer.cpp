@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/game.h"
+#include "base/record.h"
 #include "puzzle/stages.h"
 #include "reliability/stage_order.h"
+#include "screens/save_failure.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
       GameState state;
       state.boardSize = reliability::kStageOrder[stage].first;
       state.scrambles = reliability::kStageOrder[stage].second;
-      if (!RecordProgress(state)) return 1;  // it says on stderr what it could not do
+      if (!KeepProgress(state)) return 1;  // it says on stderr what it could not do
       Tell(".");
     }
   }

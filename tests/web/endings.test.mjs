@@ -1,15 +1,36 @@
 // How a game in the page ends: Escape leaves a line and a button that starts it again, and a
 // failure inside the program (a trap, an abort) an error line, never a canvas without a word.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import * as web from './page_helpers.mjs';
 
+// The tests' variant of the program, with the hooks that make it fail from inside.
+const kTestSiteDir =
+  process.env.QUILLMOSS_TEST_SITE || path.join(web.kSourceDir, 'build/web/test-site');
+const kProgramFiles = ['quillmoss.js', 'quillmoss.wasm', 'quillmoss.data'];
+
 let site;
+// The site's own page around the tests' variant of the program. Its service worker stays out:
+// the files it keeps are the site's own program.
+let failingFolder;
+let failingSite;
 before(async () => {
   site = await web.serveSite();
+  failingFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoss-failing-site-'));
+  fs.cpSync(web.kSiteDir, failingFolder, { recursive: true });
+  fs.rmSync(path.join(failingFolder, 'service-worker.js'));
+  for (const file of kProgramFiles) {
+    fs.copyFileSync(path.join(kTestSiteDir, file), path.join(failingFolder, file));
+  }
+  failingSite = await web.serveSite(failingFolder);
 });
 after(async () => {
   await site.stop();
+  await failingSite.stop();
+  fs.rmSync(failingFolder, { recursive: true, force: true });
 });
 
 // Whether the page's message stands over the canvas, where the player looks.
@@ -29,30 +50,38 @@ async function messageShown(page) {
   });
 }
 
-// Stands in for a failure inside the program at its next frame: wraps the program's imports so
-// that, once window.plantedFault is set, presenting a frame traps (a WebAssembly.RuntimeError
-// thrown through the program's own frames, as an unreachable or an access out of bounds is)
-// or calls the C library's abort as the program would.
+// A failure inside the program at its next frame: once window.plantedFault is set, the program's
+// next frame, as it hands its picture to the page's canvas, calls the tests' hook that traps (an
+// unreachable reached, as an access out of bounds traps) or calls the C library's abort, so that
+// the failure unwinds through the program's own frames. The hooks are the program's exported
+// functions on the module its factory resolves to: the program's script sets the factory as the
+// global Quillmoss, and the page calls it through the wrapper the global then gives.
 function failOnRequest() {
-  const wrap = (imports) => {
-    for (const module of Object.values(imports || {})) {
-      const functions = Object.entries(module).filter(([, f]) => typeof f === 'function');
-      const abort = functions.find(([, f]) => f.name === '_abort');
-      for (const [name, present] of functions) {
-        if (present.name !== '_quillmoss_web_present') continue;
-        module[name] = function (...args) {
-          if (window.plantedFault === 'trap') throw new WebAssembly.RuntimeError('unreachable');
-          if (window.plantedFault === 'abort') abort[1]();
-          return present.apply(this, args);
-        };
-      }
+  let factory;
+  let program;
+  Object.defineProperty(window, 'Quillmoss', {
+    configurable: true,
+    get: () =>
+      factory &&
+      ((settings) =>
+        factory(settings).then((made) => {
+          program = made;
+          return made;
+        })),
+    set: (made) => {
+      factory = made;
+    },
+  });
+  const hooks = { trap: '_quillmoss_test_trap', abort: '_quillmoss_test_abort' };
+  const putImageData = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const hook = hooks[window.plantedFault];
+    if (hook) {
+      if (!program) throw new Error('the planted fault came before the program was ready');
+      program[hook]();
     }
-    return imports;
+    return putImageData.apply(this, args);
   };
-  const instantiate = WebAssembly.instantiate;
-  WebAssembly.instantiate = (source, imports) => instantiate(source, wrap(imports));
-  const streaming = WebAssembly.instantiateStreaming;
-  WebAssembly.instantiateStreaming = (source, imports) => streaming(source, wrap(imports));
 }
 
 // The play screen's button back to the title.
@@ -96,7 +125,7 @@ describe('the end of a game', () => {
       try {
         const page = await context.newPage();
         await page.addInitScript(failOnRequest);
-        await web.openGame(context, site.url, { page });
+        await web.openGame(context, failingSite.url, { page });
         await web.waitForPicture(page, web.showsTitle, 'the title');
         await page.evaluate((fault) => {
           window.plantedFault = fault;
@@ -122,6 +151,29 @@ describe('the end of a game', () => {
         await web.nextFrames(page);
         const later = await web.gamePixels(page);
         assert.ok(Buffer.from(later.data).equals(Buffer.from(before.data)), 'the game played on');
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  // The same failures in the game's first frame, which runs inside main as the game starts.
+  for (const { fault, what, line } of kFailures) {
+    test(`${what} as the game starts shows an error line`, async () => {
+      const context = await web.launch();
+      try {
+        const page = await context.newPage();
+        await page.addInitScript(failOnRequest);
+        await page.addInitScript((fault) => {
+          window.plantedFault = fault;
+        }, fault);
+        await web.openGame(context, failingSite.url, { page });
+        assert.deepEqual(await web.pageMessage(page), {
+          state: 'error',
+          text: line,
+          button: 'Try again',
+        });
+        assert.ok(await messageShown(page));
       } finally {
         await context.close();
       }

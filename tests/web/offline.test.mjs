@@ -1,5 +1,7 @@
 // The site as an app: after the first visit it reloads and plays with no network at all, and the
-// browser finds it installable, with the name, colours and icons (imagegen's) it declares.
+// browser finds it installable, with the name, colours and icons (imagegen's) it declares. So on
+// the hosts it meets: one that redirects its page to its folder, two builds in two folders of one
+// site, and one that changes its page (the page then says that it is not kept).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -21,6 +23,34 @@ async function keptForOffline(page) {
   );
 }
 
+// What the page's line says: the game's name and its source, and whether the site could not be
+// kept for offline play.
+const kLine = 'Quillmoss · How to play · source';
+const kNotKeptLine = 'Quillmoss · How to play · source · Offline play could not be kept on this host';
+
+function lineOf(page) {
+  return page.evaluate(() => document.getElementById('quillmoss-line').textContent.trim());
+}
+
+// Makes the site in `folder` the next build: one file changed, and the service worker written
+// again as the build writes it.
+function nextBuild(folder, mark) {
+  fs.appendFileSync(path.join(folder, 'page.css'), mark);
+  execFileSync('cmake', [
+    `-DSITE_DIR=${folder}`,
+    `-DTEMPLATE=${path.join(web.kSourceDir, 'src/kit/web/service-worker.js.in')}`,
+    `-DOUTPUT=${path.join(folder, 'service-worker.js')}`,
+    '-P',
+    path.join(web.kSourceDir, 'src/kit/web/service_worker.cmake'),
+  ]);
+}
+
+function copyOfSite() {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoss-web-site-'));
+  fs.cpSync(web.kSiteDir, copy, { recursive: true });
+  return copy;
+}
+
 async function playsFromTheTitle(page) {
   await web.waitForState(page, 'playing');
   await web.waitForPicture(page, web.showsTitle, 'the title');
@@ -36,6 +66,7 @@ describe('offline and installable', () => {
     try {
       const page = await web.openGame(context, site.url);
       await keptForOffline(page);
+      assert.equal(await lineOf(page), kLine);
       // What the worker keeps it takes from the browser's cache, not from the network again
       // (the page itself a browser keeps apart from what the page loads).
       for (const file of ['/quillmoss.js', '/quillmoss.wasm', '/quillmoss.data', '/page.js']) {
@@ -96,8 +127,7 @@ describe('offline and installable', () => {
   });
 
   test('a new build replaces the kept one whole, and plays offline in its turn', async () => {
-    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoss-web-site-'));
-    fs.cpSync(web.kSiteDir, copy, { recursive: true });
+    const copy = copyOfSite();
     // Kept by the browser for ten minutes, so that the browser still holds the old build's
     // files when the next build is served.
     const site = await web.serveSite(copy, { cacheFor: 600 });
@@ -107,18 +137,11 @@ describe('offline and installable', () => {
       await keptForOffline(page);
       const kept = await page.evaluate(() => caches.keys());
       assert.equal(kept.length, 1);
+      // What an earlier build of the game kept, under the name it gave its files then, goes too.
+      await page.evaluate(() => caches.open('quillmoss-0123456789abcdef'));
 
-      // The next build: one file changed, and the service worker written again as the build
-      // writes it.
       const kMark = '/* the next build */';
-      fs.appendFileSync(path.join(copy, 'page.css'), kMark);
-      execFileSync('cmake', [
-        `-DSITE_DIR=${copy}`,
-        `-DTEMPLATE=${path.join(web.kSourceDir, 'src/kit/web/service-worker.js.in')}`,
-        `-DOUTPUT=${path.join(copy, 'service-worker.js')}`,
-        '-P',
-        path.join(web.kSourceDir, 'src/kit/web/service_worker.cmake'),
-      ]);
+      nextBuild(copy, kMark);
       await page.reload();
       // The browser looks for a new worker a little after the page has loaded.
       await web.waitInPage(
@@ -140,6 +163,93 @@ describe('offline and installable', () => {
       await context.close();
       await site.stop().catch(() => {});
       fs.rmSync(copy, { recursive: true, force: true });
+    }
+  });
+
+  test('on a host that redirects index.html to its folder, every later visit plays, online and offline', async () => {
+    const site = await web.serveSite(web.kSiteDir, { cleanAddresses: true });
+    const context = await web.launch();
+    try {
+      const answer = await fetch(new URL('index.html', site.url), { redirect: 'manual' });
+      assert.equal(answer.status, 301, 'the host does not redirect index.html');
+      assert.equal(answer.headers.get('location'), '/');
+      const page = await web.openGame(context, site.url);
+      await keptForOffline(page);
+      await page.reload();
+      await playsFromTheTitle(page);
+      await site.stop();
+      await page.reload();
+      await playsFromTheTitle(page);
+      assert.equal(await lineOf(page), kLine);
+    } finally {
+      await context.close();
+      await site.stop().catch(() => {});
+    }
+  });
+
+  test('two builds in two folders of one site (a game and its test copy) each play offline', async () => {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoss-web-sites-'));
+    const kFolders = ['game/', 'test/'];
+    for (const folder of kFolders) {
+      fs.cpSync(web.kSiteDir, path.join(root, folder), { recursive: true });
+    }
+    const kMark = '/* the test copy */';
+    nextBuild(path.join(root, 'test'), kMark);
+    fs.writeFileSync(path.join(root, 'index.html'), '<!doctype html><title>Two folders</title>');
+    const site = await web.serveSite(root);
+    const context = await web.launch();
+    try {
+      // A page of the site outside both folders sees the game's lock let go between visits.
+      const watcher = await web.pageOfOrigin(context, site.url);
+      for (const folder of kFolders) {
+        const page = await web.openGame(context, site.url + folder);
+        await keptForOffline(page);
+        await page.close();
+        await web.noTabHoldsTheGame(watcher);
+      }
+      const kept = await watcher.evaluate(() => caches.keys());
+      assert.equal(kept.length, 2, 'not both builds are kept');
+
+      await site.stop();
+      for (const folder of kFolders) {
+        const page = await web.openGame(context, site.url + folder);
+        await playsFromTheTitle(page);
+        const style = await page.evaluate(async () => (await fetch('page.css')).text());
+        assert.equal(style.endsWith(kMark), folder === 'test/', `${folder} plays the other build`);
+        await page.close();
+        await web.noTabHoldsTheGame(watcher);
+      }
+    } finally {
+      await context.close();
+      await site.stop().catch(() => {});
+      fs.rmSync(root, { recursive: true, force: true });
+    }
+  });
+
+  test('on a host that changes the page, the line says offline play is not kept, and the game plays', async () => {
+    // As a host that adds a script of its own to every page it sends.
+    const site = await web.serveSite(web.kSiteDir, {
+      injected: '<script>window.hostWasHere = true;</script>',
+    });
+    const context = await web.launch();
+    try {
+      const page = await web.openGame(context, site.url);
+      assert.equal(await page.evaluate(() => window.hostWasHere), true, 'the page is the one sent');
+      // At every visit, as the browser tries again, and nothing is kept of a site not kept whole.
+      for (let visit = 0; visit < 2; ++visit) {
+        if (visit > 0) await page.reload();
+        await web.waitInPage(
+          page,
+          (line) => document.getElementById('quillmoss-line').textContent.trim() === line,
+          kNotKeptLine,
+          'say that offline play is not kept',
+        );
+        assert.deepEqual(await page.evaluate(() => caches.keys()), []);
+        await playsFromTheTitle(page);
+      }
+    } finally {
+      await context.close();
+      await site.stop();
     }
   });
 });

@@ -4,6 +4,9 @@
 //   kit_dump cp932 OUT FILE...  every one- and two-byte text, then each file's text, decoded
 //   kit_dump replace PATH HEX   the file at PATH made to hold the bytes HEX gives ("0402"), as
 //                               the game replaces its save; exits 1 when it cannot be
+//   kit_dump lock               locks the working folder against a second copy as the game
+//                               does, says "held", "taken" or "unavailable: REASON" on stdout,
+//                               and when held keeps the lock until stdin ends
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "kit/canvas.h"
 #include "kit/cp932.h"
 #include "kit/files.h"
+#include "kit/folder_lock.h"
 #include "kit/png_io.h"
 
 namespace {
@@ -52,6 +56,19 @@ std::string FileText(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "lock") == 0) {
+    std::string reason;
+    const kit::FolderLock lock = kit::LockWorkingFolder(reason);
+    if (lock == kit::FolderLock::kUnavailable) std::printf("unavailable: %s\n", reason.c_str());
+    if (lock == kit::FolderLock::kTaken) std::printf("taken\n");
+    if (lock != kit::FolderLock::kHeld) return 0;
+    std::printf("held\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    kit::UnlockWorkingFolder();
+    return 0;
+  }
   if (argc == 4 && std::strcmp(argv[1], "replace") == 0) {
     std::vector<unsigned char> bytes;
     for (const char* hex = argv[3]; hex[0] != '\0' && hex[1] != '\0'; hex += 2) {
@@ -60,7 +77,9 @@ int main(int argc, char** argv) {
     return kit::ReplaceFile(argv[2], bytes.data(), bytes.size()) ? 0 : 1;
   }
   if (argc < 3 || (std::strcmp(argv[1], "png") != 0 && std::strcmp(argv[1], "cp932") != 0)) {
-    std::fprintf(stderr, "usage: kit_dump png|cp932 OUT FILE... | kit_dump replace PATH HEX\n");
+    std::fprintf(
+        stderr,
+        "usage: kit_dump png|cp932 OUT FILE... | kit_dump replace PATH HEX | kit_dump lock\n");
     return 2;
   }
   std::FILE* out = std::fopen(argv[2], "wb");

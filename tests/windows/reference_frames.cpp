@@ -27,7 +27,7 @@ constexpr int kFirstStageSide = 3;
 constexpr int kContinueX = 100, kContinueY = 300;
 constexpr int kQuestionX = 600, kQuestionY = 300;
 constexpr int kYesX = 300, kYesY = 420;
-constexpr int kBoardOrigin = 30;
+constexpr int kBoardCorner = 30;
 constexpr int kMaxSeeds = 10000;
 
 bool WriteFrame(const fs::path& path) {
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     ok &= WriteFrame(frame);
     if (++found == 1) {
       const int side = run.state.cellSize;
-      run.Click(kBoardOrigin + c * side + side / 2, kBoardOrigin + r * side + side / 2);
+      run.Click(kBoardCorner + c * side + side / 2, kBoardCorner + r * side + side / 2);
       for (int i = 0; i < kFlipFrames; ++i) RunFrame(run.state, run.mosaic);
       ok &= run.state.screen == kResultScreen && run.state.cleared;
       ok &= WriteFrame(out / "cleared.rgb");

@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "kit/headless.h"
 #include "puzzle/stages.h"
+#include "screens/save_failure.h"
 
 namespace testgame {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(WindowsSaveTest, AReadOnlySaveIsNeverReplaced) {
   GameState state;
   state.boardSize = 4;
   state.scrambles = 2;
-  EXPECT_FALSE(RecordProgress(state));
+  EXPECT_FALSE(KeepProgress(state));
   EXPECT_EQ(state.screen, kSaveFailureScreen);
   EXPECT_FALSE(WriteSaveFile(4, 2));
   EXPECT_EQ(SaveBytes(), (Bytes{3, 1}));

@@ -1,6 +1,7 @@
 // Frames shown on a Wayland window through shared-memory buffers, without OpenGL.
 #include "wayland_present.h"
 
+#include <SDL_vulkan.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -198,12 +199,17 @@ bool AnyFree() {
   return false;
 }
 
-// Reads the display's messages until it hands a buffer back or `wait` has passed. Messages for
-// SDL's windows wait in SDL's queue for its next pump.
-void WaitForABuffer(Clock::duration wait) {
+// Reads the display's messages until it hands a buffer back or `wait` has passed; false when
+// waiting more cannot help: the connection is lost (after a fatal error nothing more is read or
+// dispatched, so no buffer comes back) or cannot be waited on. Messages for SDL's windows wait in
+// SDL's queue for its next pump.
+bool WaitForABuffer(Clock::duration wait) {
   Presenter& state = State();
   const Clock::time_point end = Clock::now() + wait;
   while (!AnyFree()) {
+    if (wl_display_get_error(state.display) != 0) return false;
+    // Refused while messages wait in the queue: they are dispatched first (which, after a fatal
+    // error, leaves them there, and the error is seen above).
     if (wl_display_prepare_read_queue(state.display, state.queue) != 0) {
       wl_display_dispatch_queue_pending(state.display, state.queue);
       continue;
@@ -212,18 +218,19 @@ void WaitForABuffer(Clock::duration wait) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) {
       wl_display_cancel_read(state.display);
-      return;
+      return true;
     }
     pollfd connection{wl_display_get_fd(state.display), POLLIN, 0};
     const int ready = poll(&connection, 1, static_cast<int>(left));
     if (ready > 0) {
-      if (wl_display_read_events(state.display) != 0) return;  // the connection is lost
+      if (wl_display_read_events(state.display) != 0) return false;  // the connection is lost
     } else {
       wl_display_cancel_read(state.display);
-      if (ready < 0 && errno != EINTR) return;
+      if (ready < 0 && errno != EINTR) return false;
     }
     wl_display_dispatch_queue_pending(state.display, state.queue);
   }
+  return true;
 }
 
 void CopyRegion(Buffer& b, const Canvas& canvas, const SDL_Rect& r) {
@@ -290,16 +297,21 @@ Uint32 WithoutOpenGL() {
     }
     written += static_cast<std::size_t>(n);
   }
-  standInFile = fd;
-  // SDL loads the loader it is named here, instead of the system's.
+  // SDL loads the stand-in as its Vulkan loader, instead of the system's, and the window made for
+  // Vulkan next takes it as already loaded.
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  setenv("SDL_VULKAN_LIBRARY", path.c_str(), 1);
+  if (SDL_Vulkan_LoadLibrary(path.c_str()) != 0) {
+    close(fd);
+    return 0;
+  }
+  standInFile = fd;
   return SDL_WINDOW_VULKAN;
 }
 
 void WindowMade() {
   if (standInFile < 0) return;
-  unsetenv("SDL_VULKAN_LIBRARY");
+  // The window holds the loader for as long as it lives: the kit's own hold on it goes.
+  SDL_Vulkan_UnloadLibrary();
   close(standInFile);
   standInFile = -1;
 }
@@ -366,7 +378,7 @@ void Settle() {
   const Clock::time_point end = Clock::now() + kLongestSettle;
   SendUnsent();
   while (!state.unsent.Empty() && Clock::now() < end) {
-    WaitForABuffer(kKeptAfter);
+    if (!WaitForABuffer(kKeptAfter)) return;
     SendUnsent();
   }
 }

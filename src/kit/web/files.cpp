@@ -17,8 +17,8 @@
 // A character past U+00FF is no byte this game wrote; the file reads as ending before it.
 //
 // Whatever the browser refuses (site data blocked, a private window that throws, a full
-// quota) is told to the page as Module.storageRefusal {name, message, write}, so that when the
-// game ends on it the page can say why.
+// quota) is kept as Module.storageRefusal {name, message, write} and handed to the page with the
+// game's end (backend.js), so that when the game ends on it the page can say why.
 
 // The bytes read (up to `capacity`), -1 when there is no such item, -2 when the storage cannot
 // be read (the browser's words in `reason`).

@@ -1,10 +1,15 @@
-// Starts the game in the page once it holds the lock against a second tab, and says on the page
-// how the game ended: quit, stopped by the browser's storage, another tab, or a failure.
+// Starts the game in the page once it holds the lock against a second tab, says how far its files
+// have come while they load, opens how to play, and says on the page how the game ended: quit,
+// stopped by the browser's storage, another tab, or a failure.
 'use strict';
 (function () {
   // The program Emscripten builds: a script whose factory makes one run of the game.
   const kProgramScript = 'quillmoss.js';
   const kProgramFactory = 'Quillmoss';
+  // The program's code and its data (the images and the font), fetched by the page so that it
+  // can say how far they have come.
+  const kProgramCode = 'quillmoss.wasm';
+  const kProgramData = 'quillmoss.data';
   // One game per origin at a time, as one copy per folder on the desktop.
   const kLockName = 'quillmoss';
   const kServiceWorker = 'service-worker.js';
@@ -22,11 +27,15 @@
     'Quillmoss has stopped because the browser gives this site no room to keep its save (its ' +
     'storage is full, or this window allows none); the save it already holds is unchanged.';
   const kSaveLost = 'Quillmoss has stopped because its save could not be read or written.';
+  const kNotKept = 'Offline play could not be kept on this host';
+  const kLoading = 'Loading the game: ';
 
   const body = document.body;
   const messageText = document.getElementById('message-text');
   const messageButton = document.getElementById('message-button');
   const canvas = document.getElementById('quillmoss');
+  const loadingText = document.getElementById('loading-text');
+  const loadingBar = document.getElementById('loading-bar');
 
   let releaseLock = null;
   let over = false;
@@ -47,7 +56,7 @@
     releaseLock = null;
   }
 
-  // The first ending counts: a failure goes on to quit, and an abort is also thrown.
+  // The first ending counts: an abort is also thrown, and a start that failed also returns.
   function end(state, text) {
     if (over) return;
     over = true;
@@ -77,11 +86,11 @@
     end('error', 'Quillmoss stopped on an error: ' + detail);
   }
 
-  function exited(status, program) {
+  // `refusal`: what the browser answered when it refused the save its storage, if it did.
+  function exited(status, refusal) {
     if (status === kQuit) {
       end('ended', kEnded);
     } else if (status === kSaveFailed) {
-      const refusal = program && program.storageRefusal;
       if (!refusal) end('refused', told || kSaveLost);
       else if (refusal.name === 'QuotaExceededError') end('refused', kStorageFull);
       else end('refused', kNoStorage);
@@ -114,7 +123,71 @@
     });
   }
 
+  // Bytes as the line shows them: whole kilobytes.
+  function kilobytes(bytes) {
+    return Math.round(bytes / 1024) + ' KB';
+  }
+
+  // What has come of the program's files so far, by name: bytes fetched, and how many there are
+  // when the host says (not when it sends them compressed, which says the compressed size).
+  const fetched = {};
+  function showProgress() {
+    let got = 0;
+    let total = 0;
+    let known = true;
+    Object.keys(fetched).forEach(function (name) {
+      got += fetched[name].got;
+      total += fetched[name].total;
+      known = known && fetched[name].total > 0;
+    });
+    if (known && total > 0) {
+      loadingText.textContent = kLoading + Math.round(got / 1024) + ' of ' + kilobytes(total);
+      loadingBar.max = total;
+      loadingBar.value = Math.min(got, total);
+    } else {
+      loadingText.textContent = kLoading + kilobytes(got);
+    }
+  }
+
+  // One of the program's files, whole, counted as it comes.
+  function fetchCounted(name) {
+    const counted = (fetched[name] = { got: 0, total: 0 });
+    return fetch(name)
+      .then(function (response) {
+        if (!response.ok) throw new Error('the answer was ' + response.status);
+        const length = Number(response.headers.get('Content-Length'));
+        if (!response.headers.get('Content-Encoding') && length > 0) counted.total = length;
+        showProgress();
+        if (!response.body || !response.body.getReader) return response.arrayBuffer();
+        const reader = response.body.getReader();
+        const parts = [];
+        const next = function () {
+          return reader.read().then(function (part) {
+            if (part.done) {
+              const whole = new Uint8Array(counted.got);
+              let at = 0;
+              parts.forEach(function (bytes) {
+                whole.set(bytes, at);
+                at += bytes.length;
+              });
+              return whole.buffer;
+            }
+            parts.push(part.value);
+            counted.got += part.value.length;
+            showProgress();
+            return next();
+          });
+        };
+        return next();
+      })
+      .catch(function (error) {
+        throw new Error('the program\'s ' + name + ' could not be fetched (' + (error.message || error) + ')');
+      });
+  }
+
   function startProgram(lockState) {
+    const files = Promise.all([fetchCounted(kProgramCode), fetchCounted(kProgramData)]);
+    let data = null;
     const program = {
       canvas: canvas,
       lockState: lockState,
@@ -126,12 +199,14 @@
         lastError = String(text);
         console.error(text);
       },
-      // Once main has returned the game plays in the page's animation frames.
-      postRun: [
-        function () {
-          if (!over) body.dataset.state = 'playing';
-        },
-      ],
+      // The page runs main itself once the program and its data are in (callMain): main's
+      // status comes back as its return value, a failure inside main as what it throws.
+      noInitialRun: true,
+      // The files the page fetched itself, handed to the program whole.
+      wasmBinary: null,
+      getPreloadedPackage: function (name) {
+        return name === kProgramData ? data : null;
+      },
       onAbort: function (what) {
         failed(what || 'the program aborted');
       },
@@ -140,21 +215,16 @@
       },
       // The game's own end (Escape, or the save failure's message let go), or a start that
       // failed.
-      onEnded: function (status) {
-        exited(status, program);
-      },
-      // Emscripten ends a run through quit: main's return and exit(status) (a save that cannot
-      // be read or written) hand an ExitStatus, a trap or an abort the error itself.
-      quit: function (status, thrown) {
-        if (!thrown || thrown.name !== 'ExitStatus') failed(thrown && (thrown.message || thrown));
-        else if (status !== kQuit) exited(status, program);
-        throw thrown;
+      onEnded: function (status, refusal) {
+        exited(status, refusal);
       },
     };
+    // What fails outside main reaches the window: a trap in the animation frames the game plays
+    // in once main has returned, what an abort throws after saying so, a file of the program's
+    // that does not arrive.
     window.addEventListener('error', function (event) {
       if (body.dataset.state === 'playing' || body.dataset.state === 'starting') {
         const error = event.error;
-        if (error && error.name === 'ExitStatus') return;
         failed(error ? error.message || String(error) : event.message);
       }
     });
@@ -174,9 +244,23 @@
         failed('the program ' + kProgramScript + ' has no ' + kProgramFactory);
         return;
       }
-      Promise.resolve(factory(program)).catch(function (error) {
-        failed(error && (error.message || error));
-      });
+      files
+        .then(function (both) {
+          program.wasmBinary = both[0];
+          data = both[1];
+          return factory(program);
+        })
+        .then(function (started) {
+          if (over) return;
+          // main returns 0 when the frames have begun (the game's own end then comes through
+          // onEnded), else the status the run ended with, at its start.
+          const status = started.callMain([]);
+          if (status !== kQuit) exited(status);
+          else if (!over) body.dataset.state = 'playing';
+        })
+        .catch(function (error) {
+          failed(error && (error.message || error));
+        });
     };
     document.body.appendChild(script);
   }
@@ -185,11 +269,32 @@
     window.location.reload();
   });
 
-  // The site's files are kept by a service worker, so the game reloads and plays offline.
+  // How to play, over the page until it is closed (its button, or Escape).
+  const how = document.getElementById('how');
+  document.getElementById('how-button').addEventListener('click', function () {
+    if (how.showModal) how.showModal();
+    else how.setAttribute('open', '');
+  });
+
+  // Said on the page's line when the site cannot be kept for offline play; the game plays on.
+  function notKept(why) {
+    console.warn('Quillmoss: the site is not kept for offline play:', why);
+    if (document.getElementById('quillmoss-offline')) return;
+    const note = document.createElement('span');
+    note.id = 'quillmoss-offline';
+    note.textContent = ' · ' + kNotKept;
+    document.getElementById('quillmoss-line').appendChild(note);
+  }
+
+  // The site's files are kept by a service worker, so the game reloads and plays offline; it
+  // says when it cannot keep them (a host that changes the page, or refuses one of the files).
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register(kServiceWorker).catch(function (error) {
-      console.warn('Quillmoss: the site is not kept for offline play:', error);
+    navigator.serviceWorker.addEventListener('message', function (event) {
+      if (event.data && event.data.offline === 'not kept') notKept(event.data.why);
     });
+    navigator.serviceWorker.register(kServiceWorker).catch(notKept);
+  } else {
+    notKept('this browser keeps no service worker for this site');
   }
 
   takeLock().then(function (lockState) {

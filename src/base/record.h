@@ -1,6 +1,8 @@
-// The game state record, the image set and the title mosaic's state: all the game knows.
+// The game state record, the image set and the title mosaic's state: all the game knows. The
+// bottom layer of the game: every screen may include it, and it includes only the kit.
 #pragma once
 
+#include "base/geometry.h"
 #include "kit/kit.h"
 
 // The screens; `screen` holds one of these. The save failure's message is the last: the run
@@ -38,18 +40,16 @@ enum ImageSlot : int {
 inline constexpr int kMaxBoardSize = 5;
 inline constexpr int kMaxScrambles = 7;
 
-// A rectangle of screen pixels: x1 <= x < x2 and y1 <= y < y2.
-struct Box {
-  int x1, y1, x2, y2;
-};
-
 // The keyboard cursor: hidden until a key is pressed, and again after a mouse press. It stands on
 // one of the current screen's places, named by that screen's place number; on another screen
-// than the one it was moved on, it stands on that screen's starting place.
+// than the one it was moved on, it stands on that screen's starting place. Where the keyboard
+// may leave the game (a browser's page), Tab past the last place hides it, `away`: the next Tab
+// shows it on the first place, Shift+Tab on the last.
 struct KeyCursor {
   bool shown = false;
   int screen = kTitleScreen;
   int place = 0;
+  bool away = false;
 
   bool operator==(const KeyCursor&) const = default;
 };
