@@ -13,10 +13,11 @@ packages_updated=0
 # start) is drawn in on X: without them an X server installed bare (or Xwayland) shows no box.
 game_packages=(build-essential cmake pkg-config libsdl2-dev libwayland-dev libpng-dev zlib1g-dev
   libx11-dev libxext-dev unifont file dpkg-dev xfonts-base)
-# What `run.sh --web` needs to build the site (the `web` preset) and serve it: Emscripten, CMake,
-# libpng (the images are decoded on the build machine, as the Linux build decodes them), the font
-# its glyphs are cut from, and Python for the server.
-web_packages=(emscripten cmake libpng-dev unifont python3)
+# What `run.sh --web` needs to build the site (the `web` preset) and serve it: Emscripten, CMake
+# and make, the build machine's own compiler and libpng (the tools that cut the font's glyphs and
+# decode the images run there, as the Linux build decodes them), the font, and Python for the
+# server.
+web_packages=(emscripten cmake build-essential libpng-dev unifont python3)
 # What test.sh needs besides: the test libraries and the tools of every test it runs (real
 # windows, Wayland, Wine and the Windows cross-build, the installation's validators).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick
