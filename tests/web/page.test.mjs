@@ -222,9 +222,9 @@ describe('on a slow link', () => {
   ];
   for (const [name, options] of kFirstPictureScreens) {
     test(`on ${name} the page's first picture is its largest, and the program's files are fetched after it`, async () => {
-      // Fetched with the page, the program's files beat its first picture on a fast link, and a
-      // slow one then shows nothing until they have come. Nothing painted later (the loading
-      // line as it counts the bytes) may be larger than what the first picture holds.
+      // Fetched with the page, the program's files come before its first picture on a fast link,
+      // and Lighthouse's slow phone then takes that picture as waiting for all of them. Nothing
+      // painted later (the loading line as it counts the bytes) is larger than what it holds.
       const slow = await stalledSite(100 * 1024);
       const context = await web.launch(web.newProfile(), options);
       try {

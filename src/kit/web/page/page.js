@@ -300,9 +300,9 @@
   // Runs `then` once the page's first picture is on the screen (the line, and over the canvas
   // what the page says while the game loads), or at once where there is none to wait for: a tab
   // out of sight, a browser that does not time its paints. The program's files are fetched only
-  // then: fetched with the page, they arrive first on a fast link, and a slow one takes them as
-  // if that picture had waited for them all (so Lighthouse counts it: its largest paint came
-  // out at 1.5 s or at 4.3 s on a phone by which of the two came first on the machine).
+  // then: fetched with the page, they come before that picture on a fast link, and Lighthouse's
+  // slow phone, which replays the fast load, then takes the picture as waiting for all of them
+  // (its largest paint at 1.5 s or at 4.3 s by which came first, instead of the page's own 0.9).
   function afterFirstPicture(then) {
     let done = false;
     function once() {
