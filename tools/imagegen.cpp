@@ -1,8 +1,9 @@
 // Paints the game's seventeen images (tiles, lettering, buttons, star, room) as PNG files.
 //
-// Usage: imagegen OUTDIR [FONTFILE]   writes OUTDIR/img/*.png and the desktop icon at each
-//                                     size, OUTDIR/packaging/icons/<size>.png, and the Windows
-//                                     program's icon, OUTDIR/packaging/icons/quillmoss.ico
+// Usage: imagegen OUTDIR [FONTFILE]   writes OUTDIR/img/*.png, the desktop icon at each size,
+//                                     OUTDIR/packaging/icons/<size>.png, the web app's icon for
+//                                     launchers that cut it to a shape, maskable-512.png there,
+//                                     and the Windows program's icon, packaging/icons/quillmoss.ico
 //
 // Everything here is deterministic: the only "randomness" is a hash of pixel coordinates and a
 // fixed seed, so running the tool twice gives byte-identical files. Lettering is unifont scaled
@@ -961,6 +962,43 @@ Picture IconPicture() {
   return pic;
 }
 
+// The sizes of the icon the desktop and the web page take. The largest, for a splash screen or an
+// app store, is the icon enlarged a little: each of its pixels the average of the less than one
+// pixel of the icon it covers, as Shrink makes it.
+constexpr int kIconSizes[] = {48, 64, 128, 192, 256, 512};
+
+// The icon for a launcher that cuts every app's icon to a shape of its own (a circle, a rounded
+// square, a drop): the board on the page's dark ground, filling the circle four fifths of the
+// icon across in the middle, which every such shape keeps, and never going past it.
+constexpr int kMaskableSize = 512;
+constexpr Rgba kPageGround = Hex(0x0e100d);
+
+Picture MaskableIcon(const Picture& icon) {
+  // How far from the icon's middle its paint reaches, to the far corner of its farthest pixel.
+  const float middle = static_cast<float>(icon.width) / 2.0f;
+  float reach = 0.0f;
+  for (int y = 0; y < icon.height; ++y) {
+    for (int x = 0; x < icon.width; ++x) {
+      if (icon.px[static_cast<std::size_t>(y * icon.width + x)].a <= 0.0f) continue;
+      const float dx = std::max(std::abs(static_cast<float>(x) - middle),
+                                std::abs(static_cast<float>(x + 1) - middle));
+      const float dy = std::max(std::abs(static_cast<float>(y) - middle),
+                                std::abs(static_cast<float>(y + 1) - middle));
+      reach = std::max(reach, std::sqrt(dx * dx + dy * dy));
+    }
+  }
+  // Shrunk, a pixel the board touches at all is painted: a pixel's diagonal to spare. The side is
+  // even, as the icon's, so that the two middles meet.
+  const float safe = 0.4f * static_cast<float>(kMaskableSize) - std::sqrt(2.0f);
+  const int side =
+      static_cast<int>(std::floor(static_cast<float>(icon.width) * safe / reach / 2.0f)) * 2;
+  Picture pic(kMaskableSize, kMaskableSize);
+  Flood(pic, Solid(kPageGround));
+  const int at = (kMaskableSize - side) / 2;
+  Paste(pic, Shrink(icon, side, side), at, at);
+  return pic;
+}
+
 // ---- Output -------------------------------------------------------------------------------
 
 bool Write(const std::filesystem::path& dir, const std::string& name, const Picture& pic) {
@@ -1114,9 +1152,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path icons = std::filesystem::path(argv[1]) / "packaging" / "icons";
   std::filesystem::create_directories(icons, error);
   const Picture icon = IconPicture();
-  for (int size : {48, 64, 128, 192, 256}) {
+  for (int size : kIconSizes) {
     ok &= Write(icons, std::to_string(size) + ".png", Shrink(icon, size, size));
   }
+  ok &= Write(icons, "maskable-" + std::to_string(kMaskableSize) + ".png", MaskableIcon(icon));
   if (ok) ok = WriteWindowsIcon(icons, icon);
   return ok ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 //   screenshots REPO_DIR OUT_DIR
 //
 // Plays in a temporary folder (with REPO_DIR/img beside it) and writes title.png,
-// title-question.png, play.png, clear.png, failed.png and ending.png into OUT_DIR.
+// title-question.png, play.png, clear.png, failed.png and ending.png into OUT_DIR, and
+// play-upright.png: the play screen as a phone held upright shows the web page, the game across
+// it in the middle of the page's dark ground (the web app's picture for narrow screens).
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,8 +13,10 @@
 #include <fstream>
 #include <string>
 
+#include "kit/canvas.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/png_io.h"
 #include "main/shell.h"
 #include "puzzle/play.h"
 
@@ -21,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kSeed = 20261215;
+// A phone held upright, one by two, the game's width across; the web page's ground around it.
+constexpr int kUprightHeight = 1600;
+constexpr std::uint32_t kPageGround = 0xff0e100d;
 
 struct Player {
   GameState state;
@@ -50,6 +57,20 @@ struct Player {
   bool Shoot(const char* name) {
     const fs::path path = out / name;
     const bool ok = kit::headless::SaveScreenshot(path.c_str());
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", path.c_str());
+    return ok;
+  }
+  bool ShootUpright(const char* name) {
+    const kit::Canvas& screen = kit::headless::Screen();
+    kit::Canvas page = kit::MakeCanvas(screen.width, kUprightHeight);
+    kit::FillCanvas(page, kPageGround);
+    const int top = (kUprightHeight - screen.height) / 2;
+    for (int y = 0; y < screen.height; ++y) {
+      for (int x = 0; x < screen.width; ++x)
+        page.pixels[(top + y) * page.pitch + x] = screen.At(x, y);
+    }
+    const fs::path path = out / name;
+    const bool ok = kit::WriteCanvasPng(path.c_str(), page);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", path.c_str());
     return ok;
   }
@@ -97,6 +118,7 @@ int main(int argc, char** argv) {
   player.Tile(2, 2);
   player.Wait(13);
   ok &= player.Shoot("play.png");
+  ok &= player.ShootUpright("play-upright.png");
   player.Wait(kFlipFrames);
 
   player.Click(650, 550);  // retry, then solve it

@@ -51,6 +51,38 @@ function copyOfSite() {
   return copy;
 }
 
+// A PNG's width and height as its header (IHDR, the first chunk) gives them.
+function pngSize(bytes) {
+  assert.ok(bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), 'not a PNG');
+  assert.equal(bytes.toString('latin1', 12, 16), 'IHDR');
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
+// A launcher cuts a maskable icon to its own shape, keeping at least the circle four fifths of it
+// across in the middle: every pixel is opaque, outside that circle there is only the ground, one
+// colour, and the picture on it reaches out to near the circle's edge.
+function safeInItsCircle(icon) {
+  const { width, height, data } = icon;
+  assert.equal(width, height);
+  const radius = 0.4 * width;
+  const pixels = new DataView(data.buffer, data.byteOffset, data.byteLength);
+  const ground = pixels.getUint32(0);
+  let reach = 0;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * 4;
+      assert.equal(data[at + 3], 255, `the pixel at ${x}, ${y} is not opaque`);
+      const colour = pixels.getUint32(at);
+      const away = Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2);
+      if (colour === ground) continue;
+      // The pixel's centre outside the circle by more than half its diagonal: all of it outside.
+      assert.ok(away <= radius + Math.SQRT1_2, `the pixel at ${x}, ${y} is painted outside the safe circle`);
+      reach = Math.max(reach, away);
+    }
+  }
+  assert.ok(reach >= 0.9 * radius, `the picture reaches only ${reach} of the safe circle's ${radius} pixels`);
+}
+
 async function playsFromTheTitle(page) {
   await web.waitForState(page, 'playing');
   await web.waitForPicture(page, web.showsTitle, 'the title');
@@ -86,6 +118,39 @@ describe('offline and installable', () => {
     }
   });
 
+  test('offline, a visit fetches nothing that fails, and the tab shows its icon', async () => {
+    // As run.sh serves the site: asked again at every load, so the browser's cache holds nothing
+    // the worker does not keep.
+    const site = await web.serveSite();
+    const context = await web.launch();
+    try {
+      const page = await web.openGame(context, site.url);
+      await keptForOffline(page);
+      await site.stop();
+
+      const failed = [];
+      context.on('requestfailed', (request) => failed.push(`${request.url()}: ${request.failure().errorText}`));
+      page.on('console', (message) => {
+        if (message.type() === 'error' || message.type() === 'warning') failed.push(`said: ${message.text()}`);
+      });
+      const tabIcon = page.waitForRequest((request) => request.url().endsWith('/icons/48.png'));
+      await page.reload();
+      await playsFromTheTitle(page);
+      const icon = await (await tabIcon).response();
+      assert.ok(icon, `the tab's icon did not come: ${failed.join('; ')}`);
+      assert.equal(icon.status(), 200);
+      assert.ok(icon.fromServiceWorker(), 'the tab\'s icon did not come from the worker');
+      const painted = fs.readFileSync(path.join(web.kSourceDir, 'packaging/icons/48.png'));
+      assert.ok((await icon.body()).equals(painted), 'the tab shows another picture');
+      // What the browser fetches after the page's load (the manifest's icon it checks) has come.
+      await page.waitForLoadState('networkidle');
+      assert.deepEqual(failed, []);
+    } finally {
+      await context.close();
+      await site.stop().catch(() => {});
+    }
+  });
+
   test('the browser can install it, named and coloured, with the icons imagegen paints', async () => {
     const site = await web.serveSite();
     const context = await web.launch();
@@ -110,15 +175,39 @@ describe('offline and installable', () => {
         manifest.theme_color,
       );
 
-      // Each icon is the desktop's of that size, byte for byte, served as the site serves it.
+      // Each icon is imagegen's, byte for byte, served as the site serves it, and of the size it
+      // claims; there is one of 512 pixels for splash screens and one a launcher may cut to its
+      // own shape.
       assert.ok(manifest.icons.some((icon) => icon.sizes === '192x192'));
+      assert.ok(manifest.icons.some((icon) => icon.sizes === '512x512' && (icon.purpose || 'any') === 'any'));
+      assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'), 'no maskable icon');
       for (const icon of manifest.icons) {
         const size = Number(icon.sizes.split('x')[0]);
         assert.equal(icon.sizes, `${size}x${size}`);
+        const name = path.basename(icon.src);
         const served = Buffer.from(await (await fetch(new URL(icon.src, site.url))).arrayBuffer());
-        const painted = fs.readFileSync(path.join(web.kSourceDir, 'packaging/icons', `${size}.png`));
-        assert.ok(served.equals(painted), `${icon.src} is not packaging/icons/${size}.png`);
-        assert.equal(web.decodePng(path.join(web.kSourceDir, 'packaging/icons', `${size}.png`)).width, size);
+        const painted = fs.readFileSync(path.join(web.kSourceDir, 'packaging/icons', name));
+        assert.ok(served.equals(painted), `${icon.src} is not packaging/icons/${name}`);
+        assert.deepEqual(pngSize(served), { width: size, height: size }, icon.src);
+        if (icon.purpose === 'maskable') safeInItsCircle(web.decodePng(path.join(web.kSourceDir, 'packaging/icons', name)));
+      }
+
+      // An install dialog shows the game on a wide screen and on a phone: each picture of the
+      // size it claims, as Chromium takes them (320 to 3840 pixels a side, the long side at most
+      // 2.3 times the short), landscape for wide screens and upright for narrow ones.
+      const forms = manifest.screenshots.map((shot) => shot.form_factor).sort();
+      assert.deepEqual(forms, ['narrow', 'wide']);
+      for (const shot of manifest.screenshots) {
+        const [width, height] = shot.sizes.split('x').map(Number);
+        assert.equal(shot.sizes, `${width}x${height}`);
+        assert.equal(shot.type, 'image/png');
+        assert.ok(shot.label, `${shot.src} has no label`);
+        const answer = await fetch(new URL(shot.src, site.url));
+        assert.equal(answer.status, 200, shot.src);
+        assert.deepEqual(pngSize(Buffer.from(await answer.arrayBuffer())), { width, height }, shot.src);
+        assert.ok(Math.min(width, height) >= 320 && Math.max(width, height) <= 3840, shot.sizes);
+        assert.ok(Math.max(width, height) <= 2.3 * Math.min(width, height), shot.sizes);
+        assert.equal(width > height, shot.form_factor === 'wide', `${shot.src} (${shot.form_factor}) is ${shot.sizes}`);
       }
     } finally {
       await context.close();

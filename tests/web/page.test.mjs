@@ -214,6 +214,61 @@ describe('on a slow link', () => {
       await slow.stop();
     }
   });
+
+  // A phone as Lighthouse's mobile run shows the page, and a desktop window.
+  const kFirstPictureScreens = [
+    ['a phone', { viewport: { width: 412, height: 823 }, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true }],
+    ['a desktop', { viewport: { width: 1350, height: 940 } }],
+  ];
+  for (const [name, options] of kFirstPictureScreens) {
+    test(`on ${name} the page's first picture is its largest, and the program's files are fetched after it`, async () => {
+      // Fetched with the page, the program's files come before its first picture on a fast link,
+      // and Lighthouse's slow phone then takes that picture as waiting for all of them. Nothing
+      // painted later (the loading line as it counts the bytes) is larger than what it holds.
+      const slow = await stalledSite(100 * 1024);
+      const context = await web.launch(web.newProfile(), options);
+      try {
+        const page = await context.newPage();
+        await page.addInitScript(() => {
+          window.__largest = [];
+          new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) {
+              const what = entry.element && (entry.element.id || entry.element.textContent.slice(0, 40));
+              window.__largest.push({ at: entry.startTime, what });
+            }
+          }).observe({ type: 'largest-contentful-paint', buffered: true });
+        });
+        await page.goto(slow.url);
+        await web.waitInPage(
+          page,
+          () => /^Loading the game: \d+ of \d+ KB$/.test(document.getElementById('loading-text').textContent),
+          null,
+          'count the bytes',
+        );
+        slow.release();
+        await web.waitForPicture(page, web.showsTitle, 'the title');
+        const { first, largest, fetched } = await page.evaluate(() => ({
+          first: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+          largest: window.__largest,
+          fetched: performance
+            .getEntriesByType('resource')
+            .filter((entry) => /\/quillmoss\.(js|wasm|data)$/.test(entry.name))
+            .map((entry) => ({ file: entry.name.replace(/.*\//, ''), at: entry.startTime })),
+        }));
+        assert.deepEqual(fetched.map((entry) => entry.file).sort(), ['quillmoss.data', 'quillmoss.js', 'quillmoss.wasm']);
+        for (const entry of fetched) {
+          assert.ok(entry.at >= first, `${entry.file} was fetched at ${entry.at} ms, before the first picture at ${first} ms`);
+        }
+        assert.ok(largest.length > 0, 'no largest paint');
+        for (const entry of largest) {
+          assert.equal(entry.at, first, `a later paint was larger: ${entry.what} at ${entry.at} ms, the first at ${first} ms`);
+        }
+      } finally {
+        await context.close();
+        await slow.stop();
+      }
+    });
+  }
 });
 
 describe('how to play', () => {

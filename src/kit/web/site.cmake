@@ -33,15 +33,24 @@ foreach(file IN LISTS page_files)
 endforeach()
 add_custom_target(site_page ALL DEPENDS ${page_outputs})
 
-# The app's icons, as imagegen paints them for the desktop.
+# The app's icons, as imagegen paints them for the desktop, and the one it paints for launchers
+# that cut an icon to their own shape; the pictures an install dialog shows, as tools/screenshots
+# renders them for the README: on a wide screen, and on a phone held upright.
 set(icon_outputs)
-foreach(size IN ITEMS 48 64 128 192 256)
-  set(icon ${PROJECT_SOURCE_DIR}/packaging/icons/${size}.png)
-  add_custom_command(OUTPUT ${QUILLMOSS_SITE_DIR}/icons/${size}.png
-    COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${QUILLMOSS_SITE_DIR}/icons/${size}.png
-    DEPENDS ${icon}
+foreach(file IN ITEMS icons/48.png icons/64.png icons/128.png icons/192.png icons/256.png
+                      icons/512.png icons/maskable-512.png
+                      screenshots/play.png screenshots/play-upright.png)
+  get_filename_component(name ${file} NAME)
+  if(file MATCHES "^icons/")
+    set(source ${PROJECT_SOURCE_DIR}/packaging/icons/${name})
+  else()
+    set(source ${PROJECT_SOURCE_DIR}/docs/${name})
+  endif()
+  add_custom_command(OUTPUT ${QUILLMOSS_SITE_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${QUILLMOSS_SITE_DIR}/${file}
+    DEPENDS ${source}
     VERBATIM)
-  list(APPEND icon_outputs ${QUILLMOSS_SITE_DIR}/icons/${size}.png)
+  list(APPEND icon_outputs ${QUILLMOSS_SITE_DIR}/${file})
 endforeach()
 add_custom_target(site_icons ALL DEPENDS ${icon_outputs})
 

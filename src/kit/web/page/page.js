@@ -297,6 +297,37 @@
     notKept('this browser keeps no service worker for this site');
   }
 
+  // Runs `then` once the page's first picture is on the screen (the line, and over the canvas
+  // what the page says while the game loads), or at once where there is none to wait for: a tab
+  // out of sight, a browser that does not time its paints. The program's files are fetched only
+  // then: fetched with the page, they come before that picture on a fast link, and Lighthouse's
+  // slow phone, which replays the fast load, then takes the picture as waiting for all of them
+  // (its largest paint at 1.5 s or at 4.3 s by which came first, instead of the page's own 0.9).
+  function afterFirstPicture(then) {
+    let done = false;
+    function once() {
+      if (done) return;
+      done = true;
+      then();
+    }
+    const timed =
+      typeof PerformanceObserver === 'function' &&
+      (PerformanceObserver.supportedEntryTypes || []).includes('paint');
+    if (!timed || document.visibilityState === 'hidden') {
+      once();
+      return;
+    }
+    const observer = new PerformanceObserver(function (list) {
+      if (list.getEntriesByName('first-contentful-paint').length === 0) return;
+      observer.disconnect();
+      once();
+    });
+    observer.observe({ type: 'paint', buffered: true });
+    document.addEventListener('visibilitychange', function () {
+      if (document.visibilityState === 'hidden') once();
+    });
+  }
+
   takeLock().then(function (lockState) {
     if (lockState === 'taken') {
       over = true;
@@ -304,6 +335,8 @@
       return;
     }
     // Without a lock the program says once that it runs without one.
-    startProgram(lockState);
+    afterFirstPicture(function () {
+      startProgram(lockState);
+    });
   });
 })();
