@@ -17,7 +17,7 @@
 
 #include "kit/canvas.h"
 #include "kit/cp932.h"
-#include "kit/files.h"
+#include "kit/kit.h"
 #include "kit/folder_lock.h"
 #include "kit/png_io.h"
 

@@ -1,6 +1,4 @@
 // Files and the folder lock on POSIX systems.
-#include "files.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,8 +11,10 @@
 #include <string>
 
 #include "folder_lock.h"
+#include "kit.h"
 #include "links.h"
 #include "reading.h"
+#include "seams.h"
 #include "system.h"
 
 namespace kit {
@@ -119,8 +119,8 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
   return posix::ReadRegularFileStart(path, buffer, capacity);
 }
 
-bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
-                 ReplaceStep failAt) {
+bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size) {
+  const ReplaceStep failAt = seam::ReplaceFailure();
   // Through a symbolic link the file it names is replaced, beside itself, and the link stays; a
   // link the system would not follow is not followed, and nothing is written.
   const std::optional<std::string> followed = FollowLinks(path);

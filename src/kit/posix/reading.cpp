@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "files.h"
+#include "kit.h"
 #include "system.h"
 
 namespace kit::system {
