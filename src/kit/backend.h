@@ -44,5 +44,8 @@ bool LogPress(int button, int x, int y);
 // whether Shift was held and whether the system repeats it for a held key. False when it is
 // dropped: 32 presses wait, or it repeats Enter or Space, which press once however long held.
 bool LogKey(int key, bool shift, bool repeat);
+// What the kit gives a backend: Escape went down (pressed, or repeated by the system while held).
+// The next key test of Escape sees it, even when the key is let go before it.
+void LogEscapePress();
 
 }  // namespace kit

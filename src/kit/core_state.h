@@ -21,6 +21,7 @@ struct Input {
   ClickLog clicks;
   bool clickFromKeys = false;  // the press ReadClick took last was logged by PressFromKeys
   KeyLog keys;
+  bool escapePressed = false;  // Escape went down since the last key test of it
 };
 
 inline Input& TheInput() {

@@ -20,6 +20,8 @@ bool Type(int key, bool shift = false, bool repeat = false);
 int PendingKeys();
 // Holds or releases Escape (the headless backend only).
 void HoldEscape(bool held);
+// Presses Escape and lets it go again before the next frame, as a quick tap does.
+void TapEscape();
 // Asks for a quit, as closing the window does (the headless backend only).
 void RequestQuit();
 // Makes the next Start fail, as on a machine without a display (the headless backend only).

@@ -52,7 +52,8 @@ void SetDrawTarget(int target);
 // Handles pending window events and fills the click log. Non-zero once the window was closed
 // or a quit was requested (the window's close box, or SIGTERM or SIGINT), and for ever after.
 int PumpMessages();
-// 1 while the key is held at the moment of the call, else 0.
+// 1 while the key is held at the moment of the call, or when it was pressed since the call before
+// (and let go already), else 0.
 int KeyHeld(int key);
 // Takes the oldest logged press (at most 32 wait; later ones are dropped): 0 and the outputs
 // filled, or -1 with the outputs left as they were when the log is empty.

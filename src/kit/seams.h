@@ -14,7 +14,7 @@ namespace kit {
 struct Canvas;
 
 // The steps of replacing a file, for tests that make one of them fail: as a broken disk fails,
-// or (the DiskFull ones) as a full disk or a spent quota does.
+// as a full disk does (the DiskFull ones), or as the player's spent quota does (QuotaSpent).
 enum class ReplaceStep {
   kNone,
   kCreate,
@@ -23,6 +23,10 @@ enum class ReplaceStep {
   kRename,
   kWriteDiskFull,
   kFlushDiskFull,
+  kCreateDiskFull,
+  kCreateQuotaSpent,
+  kWriteQuotaSpent,
+  kFlushQuotaSpent,
 };
 
 }  // namespace kit

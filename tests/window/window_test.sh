@@ -235,6 +235,17 @@ press_escape_until_exit() {
   escape_down=0
 }
 
+# tap_escape STOPPED: one tap of Escape, its press and its release sent at once (as a remote
+# desktop or an on-screen keyboard sends them) while the process STOPPED, the program or the
+# compositor it is a client of, is stopped, so that both reach the program together between two
+# of its frames. The pointer must be inside the window already, to give it the keyboard.
+tap_escape() {
+  kill -STOP "$1"
+  xdotool key --delay 0 Escape
+  xdotool getmouselocation >/dev/null # a round trip: the server has sent both on by now
+  kill -CONT "$1"
+}
+
 # expect_no_line FILE LINE SECONDS: FILE does not come to hold LINE within SECONDS.
 expect_no_line() {
   local file=$1 line=$2 tries=$(($3 * 10))
@@ -444,11 +455,11 @@ weston_click() {
   xdotool mousemove --sync --window "$window" "$1" "$2" click 1
 }
 
-# wayland_probe: starts the probe as a client of that weston, knowing nothing of the X display;
-# sets `pid`.
+# wayland_probe [ARGUMENT...]: starts the probe as a client of that weston, knowing nothing of
+# the X display; sets `pid`.
 wayland_probe() {
   (cd "$work" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY=quillmoss \
-    "$probe" >"$work/probe.out" 2>"$work/probe.err") &
+    "$probe" "$@" >"$work/probe.out" 2>"$work/probe.err") &
   pid=$!
   started+=("$pid")
 }
@@ -1097,6 +1108,29 @@ case $case_name in
     ((status == 0)) || fail "the game ended with status $status on Escape"
     ;;
 
+  ATapOfEscapeEndsTheRunOnWayland)
+    # As on X: Escape pressed and let go between two frames, here as weston passes both on to
+    # its client at once, ends the probe at rest and while it runs its frames.
+    need_tools weston
+    own_display "$kRoomyScreen"
+    mkdir -m 700 "$work/xdg"
+    for run in rest moving; do
+      start_weston
+      focus_weston
+      if [[ $run == rest ]]; then wayland_probe frames; else wayland_probe moving frames; fi
+      expect_client_size 1600 1200
+      expect_probe_picture
+      if [[ $run == rest ]]; then
+        probe_at_rest "$work/probe.out"
+      else
+        wait_line "$work/probe.out" "frame 60"
+      fi
+      tap_escape "$weston"
+      wait_exit_within "$pid" "probe ($run)" 5
+      ((status == 0)) || fail "the probe ($run) ended with status $status on a tap of Escape"
+    done
+    ;;
+
   WindowShowsOnlyWithItsFirstFrame)
     # The window stays hidden until there is a picture to put in it.
     need_display
@@ -1318,6 +1352,30 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     expect_one_line "$work/probe.err"
     grep -q lock "$work/probe.err" || fail "the probe did not say it runs without the lock: $(cat "$work/probe.err")"
+    ;;
+
+  ATapOfEscapeEndsTheRunAtRestAndWhileMoving)
+    # Escape pressed and let go between two frames ends the run with status 0 as a held Escape
+    # does: the probe at rest, the probe running its frames, and the game on its title.
+    need_display
+    ln -s "$img_dir" "$work/img"
+    for run in rest moving game; do
+      case $run in
+        rest) start "$run" "$work" "$probe" frames ;;
+        moving) start "$run" "$work" "$probe" moving frames ;;
+        game) start "$run" "$work" "$game" ;;
+      esac
+      wait_window "$pid" "$run"
+      xdotool mousemove --window "$window" $((kWidth / 2)) $((kHeight / 2))
+      case $run in
+        rest) probe_at_rest "$work/$run.out" ;;
+        moving) wait_line "$work/$run.out" "frame 60" ;;
+        game) expect_game_pixels "$kContinueButton" ;;
+      esac
+      tap_escape "$pid"
+      wait_exit_within "$pid" "$run" 5
+      ((status == 0)) || fail "the $run run ended with status $status on a tap of Escape"
+    done
     ;;
 
   ProbeReadsNoComposeTable)

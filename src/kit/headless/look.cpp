@@ -25,6 +25,9 @@ bool Type(int key, bool shift, bool repeat) {
 int PendingKeys() {
   return core::TheInput().keys.Size();
 }
+void TapEscape() {
+  LogEscapePress();
+}
 
 // ---- The frame ----
 

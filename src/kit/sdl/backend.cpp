@@ -259,7 +259,11 @@ void Handle(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       const int key = GameKey(event.key.keysym.scancode);
       LogKey(key, (event.key.keysym.mod & KMOD_SHIFT) != 0, event.key.repeat != 0);
-      if (key != 0 || event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.woken = true;
+      // SDL's keyboard state says only whether Escape is down when the frame looks: a press let
+      // go in the same batch of events would be gone by then.
+      const bool escape = event.key.keysym.scancode == SDL_SCANCODE_ESCAPE;
+      if (escape) LogEscapePress();
+      if (key != 0 || escape) state.woken = true;
       break;
     }
   }

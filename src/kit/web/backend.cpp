@@ -218,7 +218,10 @@ EMSCRIPTEN_KEEPALIVE int quillmoss_web_key(int domKey, int down, int shift, int 
   kit::Web& state = kit::State();
   if (domKey == kit::kDomEscape) {
     state.escape = down != 0;
-    if (down != 0) kit::Wake();
+    if (down != 0) {
+      kit::LogEscapePress();  // seen even when the key is up again before the next frame
+      kit::Wake();
+    }
     return 1;
   }
   const int key = kit::GameKey(domKey);
