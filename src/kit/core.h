@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "canvas.h"
-#include "cp932.h"
 #include "font.h"
+#include "system.h"
 
 namespace kit {
 struct DrawList;

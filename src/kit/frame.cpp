@@ -13,6 +13,7 @@
 #include "draw_list.h"
 #include "kit.h"
 #include "seams.h"
+#include "system.h"
 
 namespace kit {
 namespace {

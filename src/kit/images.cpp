@@ -6,10 +6,9 @@
 
 #include "core.h"
 #include "core_state.h"
-#include "cp932.h"
 #include "kit.h"
 #include "places.h"
-#include "png_io.h"
+#include "system.h"
 
 namespace kit {
 namespace {

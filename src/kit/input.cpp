@@ -7,6 +7,7 @@
 #include "core.h"
 #include "core_state.h"
 #include "kit.h"
+#include "system.h"
 
 namespace kit {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core.h"
 #include "core_state.h"
-#include "cp932.h"
+#include "system.h"
 
 namespace kit {
 namespace {

@@ -1,8 +1,8 @@
 # On Linux: the browser build's decoders, built natively, against the Linux build's own (libpng,
 # iconv), and the reference frames the browser tests compare the site's canvas with.
 add_executable(webdata ${PROJECT_SOURCE_DIR}/tools/webdata.cpp
-                       ${PROJECT_SOURCE_DIR}/src/kit/sdl/cp932_iconv.cpp)
-target_compile_options(webdata PRIVATE ${KIT_QUOTE_INCLUDE})
+                       ${PROJECT_SOURCE_DIR}/src/kit/iconv/cp932.cpp)
+target_include_directories(webdata PRIVATE ${PROJECT_SOURCE_DIR}/src)
 set(native_cp932_table ${CMAKE_CURRENT_BINARY_DIR}/web/cp932_table.inc)
 set(native_glyphs ${CMAKE_CURRENT_BINARY_DIR}/web/glyphs)
 add_custom_command(OUTPUT ${native_cp932_table} ${native_glyphs}
@@ -18,7 +18,7 @@ add_executable(web_decoder_tests ${CMAKE_CURRENT_LIST_DIR}/decoders_test.cpp
                                  ${PROJECT_SOURCE_DIR}/src/kit/web/cp932_table.cpp
                                  ${native_cp932_table})
 target_include_directories(web_decoder_tests PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/web)
-target_compile_options(web_decoder_tests PRIVATE ${KIT_QUOTE_INCLUDE})
+target_include_directories(web_decoder_tests PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(web_decoder_tests PRIVATE
   QUILLMOSS_WEB_GLYPHS="${native_glyphs}" QUILLMOSS_UNIFONT="/usr/share/unifont/unifont_jp.hex"
   QUILLMOSS_IMAGES="${PROJECT_SOURCE_DIR}/img")

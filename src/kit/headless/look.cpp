@@ -6,7 +6,6 @@
 #include "kit/core_state.h"
 #include "kit/draw_list.h"
 #include "kit/headless.h"
-#include "kit/png_io.h"
 #include "kit/system.h"
 
 namespace kit::headless {

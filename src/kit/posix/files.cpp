@@ -10,12 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "folder_lock.h"
-#include "kit.h"
+#include "kit/kit.h"
+#include "kit/seams.h"
+#include "kit/shared_posix/reading.h"
+#include "kit/system.h"
 #include "links.h"
-#include "reading.h"
-#include "seams.h"
-#include "system.h"
 
 namespace kit {
 namespace {

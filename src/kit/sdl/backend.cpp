@@ -1,6 +1,4 @@
 // The SDL backend: one window, its mouse and keyboard, and frames shown at the display's pace.
-#include "backend.h"
-
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -21,12 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "blocking_loop.h"
-#include "click_log.h"
-#include "folder_lock.h"
-#include "kit.h"
-#include "pace.h"
-#include "scale.h"
+#include "kit/backend.h"
+#include "kit/blocking_loop.h"
+#include "kit/click_log.h"
+#include "kit/kit.h"
+#include "kit/pace.h"
+#include "kit/scale.h"
+#include "kit/system.h"
 #include "wayland_present.h"
 #include "x11_present.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "scale.h"
+#include "kit/scale.h"
 
 namespace kit::wayland {
 namespace {

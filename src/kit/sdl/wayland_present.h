@@ -4,7 +4,7 @@
 #include <SDL_rect.h>
 #include <SDL_video.h>
 
-#include "canvas.h"
+#include "kit/canvas.h"
 
 struct wl_display;
 struct wl_surface;

@@ -1,11 +1,9 @@
 // The kit's PNG and code page 932 entry points in the browser, given to this folder's decoders.
 #include <vector>
 
-#include "cp932.h"
 #include "cp932_table.h"
-#include "png_io.h"
+#include "kit/system.h"
 #include "png_stb.h"
-#include "system.h"
 
 namespace kit {
 namespace {

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "folder_lock.h"
-#include "kit.h"
-#include "posix/reading.h"
-#include "seams.h"
-#include "system.h"
+#include "kit/kit.h"
+#include "kit/seams.h"
+#include "kit/shared_posix/reading.h"
+#include "kit/system.h"
 
 // A stored file is the localStorage item kItemPrefix + its name, its bytes one character each
 // (U+0000 to U+00FF): localStorage keeps strings, and each item is written whole or not at all.

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "canvas.h"
+#include "kit/canvas.h"
 
 namespace kit::web {
 

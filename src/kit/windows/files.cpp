@@ -1,10 +1,9 @@
 // Files and the folder lock on Windows, through the wide-character (W) functions.
 #include <string>
 
-#include "folder_lock.h"
-#include "kit.h"
-#include "seams.h"
-#include "system.h"
+#include "kit/kit.h"
+#include "kit/seams.h"
+#include "kit/system.h"
 #include "win32.h"
 // The Windows headers name a function of their own so; this file defines the kit's.
 #undef ReplaceFile
