@@ -50,7 +50,8 @@ void End();
 void SetDrawTarget(int target);
 
 // Handles pending window events and fills the click log. Non-zero once the window was closed
-// or a quit was requested (the window's close box, or SIGTERM or SIGINT), and for ever after.
+// or a quit was requested (the window's close box, or on Linux a quit signal: SIGTERM, SIGINT,
+// SIGHUP or SIGQUIT), and for ever after.
 int PumpMessages();
 // 1 while the key is held at the moment of the call, or when it was pressed since the call before
 // (and let go already), else 0.
@@ -100,8 +101,9 @@ void Flip();
 int SameFrameShown();
 // Why the game ends before its window has shown, told where a player who started it from a menu
 // sees it: a system message box titled with the game's name, holding `reason` (one sentence,
-// UTF-8), returning once the player has dismissed it. Nothing is shown where there is no display
-// at all. Callable before Start and after End.
+// UTF-8), returning once the player has dismissed it; where no box can show, the same in a window
+// of the game's own. Nothing is shown where there is no display at all. Callable before Start and
+// after End.
 void TellPlayer(const char* reason);
 
 // ---- Files: the game's standard library made durable, the same on every system ----

@@ -31,7 +31,8 @@ void Present(const Canvas& canvas, const Rect* changed, int count);
 // background, and showing the frame again when the window lost it, all decided here.
 int Run(const Game& game);
 // A system message box with the game's name and `reason`, until dismissed; nothing without a
-// display. Works whether the window is open or not.
+// display. Works whether the window is open or not; a backend whose box may fail to show (SDL's)
+// shows the reason in a window of its own instead, while the game's is not open.
 void TellPlayer(const char* reason);
 
 }  // namespace kit::backend

@@ -15,6 +15,7 @@
 #include "kit/shared_posix/reading.h"
 #include "kit/system.h"
 #include "links.h"
+#include "quit_signals.h"
 
 namespace kit {
 namespace {
@@ -126,6 +127,9 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
 
 bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size) {
   const ReplaceStep failAt = seam::ReplaceFailure();
+  // A quit signal meanwhile ends the game once the file is replaced (or left as it was), never
+  // half way.
+  const posix::SaveUnderway underway;
   // Through a symbolic link the file it names is replaced, beside itself, and the link stays; a
   // link the system would not follow is not followed, and nothing is written.
   const std::optional<std::string> followed = FollowLinks(path);

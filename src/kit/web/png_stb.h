@@ -7,7 +7,7 @@
 
 namespace kit::web {
 
-// As kit::DecodePng (png_io.h) on Linux: straight-alpha ARGB, black keyed out of an image
+// As kit::DecodePng (system.h) on Linux: straight-alpha ARGB, black keyed out of an image
 // without alpha; false (and `out` untouched) for what libpng refuses there.
 bool DecodePngStb(const unsigned char* data, std::size_t size, Image& out);
 
