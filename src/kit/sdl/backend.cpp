@@ -27,6 +27,7 @@
 #include "kit/scale.h"
 #include "kit/system.h"
 #include "wayland_present.h"
+#include "wayland_window.h"
 #include "x11_present.h"
 
 namespace kit::backend {
@@ -507,7 +508,7 @@ void PresentOnX(SDL_Window* window) {
 #endif
 }
 
-// On Wayland SDL 2.26 gives a window no pixels of its own, so the kit presents through
+// On Wayland SDL 2 gives a window no pixels of its own, so the kit presents through
 // shared-memory buffers of its own on the window's surface.
 void PresentOnWayland(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
@@ -721,7 +722,7 @@ static int OpenWindow(int width, int height, int framesPerSecond, bool lock) {
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(LoseTheXDisplay);
 #endif
   // Hidden until the first frame is ready (Present), so the window never shows empty. On Wayland
-  // made without OpenGL where that can be done (see wayland_present.h), else as elsewhere.
+  // made without OpenGL where that can be done (see wayland_window.h), else as elsewhere.
   constexpr Uint32 kFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
     state.window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
