@@ -38,12 +38,10 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kCaption = "Quillmoss";
 // After a failed wait for events the background wait tries again this much later.
 constexpr int kPauseAfterFailedWaitMillis = 100;
-// SDL's X11 driver holds a focus change back for 200 ms before it reports it: after the display
-// has said something, the background wait looks again at least this soon.
-constexpr int kFocusSettleMillis = 250;
-constexpr std::int64_t kNanosPerMilli = 1000000;
-// On Wayland SDL makes a held key's repeats itself as it reads the display: while an arrow or Tab
-// is held at rest, the wait looks this often.
+// On Wayland SDL makes a held key's repeats itself as it reads the display, where nothing comes
+// while the key is held: while an arrow or Tab is held at rest, the wait looks this often.
+// Without it a held arrow moves the keyboard cursor once, until it is let go
+// (RealWindow.GameOnWaylandRepeatsAHeldArrowAtRest).
 constexpr int kKeyRepeatLookMillis = 10;
 // The pace of the window that shows why the game ends (it shows one picture, at rest).
 constexpr int kMessageFramesPerSecond = 60;
@@ -83,8 +81,6 @@ struct Backend {
   // The loop took the window system's events just before the frame began (standing still in the
   // background or not): the frame's own pump then has nothing new to take.
   bool justTaken = false;
-  // When the window system last had something for SDL between two frames (on X).
-  std::int64_t lastEventsAt = 0;
   // Something the game acts on arrived while it waited: a press, a key, a quit, a change of the
   // window. (The pointer's moves, the releases and other keys do not count.)
   bool woken = false;
@@ -561,10 +557,7 @@ int WaitForTheWindowSystem(int millis) {
     Display* display = static_cast<Display*>(state.xDisplay);
     // Xlib may already hold events it read while waiting for a reply, and then the connection
     // has nothing more to say.
-    if (QLength(display) > 0) {
-      state.lastEventsAt = Now();
-      return 1;
-    }
+    if (QLength(display) > 0) return 1;
     connection = ConnectionNumber(display);
   }
 #endif
@@ -579,7 +572,6 @@ int WaitForTheWindowSystem(int millis) {
   const int ready = poll(waits, state.signals >= 0 ? 2 : 1, millis);
   TakeSignals();
   if (ready < 0) return errno == EINTR ? 1 : -1;
-  if (ready > 0) state.lastEventsAt = Now();
   return ready;
 }
 
@@ -591,8 +583,13 @@ void TakeEvents() {
 // Between two frames of a moving game. SDL's pump reads the X connection twice even when nothing
 // came, and hands every event read through its dispatcher; what comes then is mostly the
 // completion event of the frame sent before, which only the kit reads (x11_present). So on X the
-// kit reads the connection itself, and SDL pumps only when something else came, or came lately
-// (its X11 driver may hold a focus change back for a while after the event).
+// kit reads the connection itself, takes those completions out of the front of Xlib's queue of
+// events read, and SDL pumps only when something else came. That costs a player's machine a
+// quarter of the game's CPU while a flip runs ("SDL's pump left out between frames", in
+// bench/README.md's figures of process.sh: a click every second, 0.79 of the figure before, the
+// median run by run; 2,660 system calls in ten seconds against 3,660). (SDL's X11 driver reports
+// a change of the focus at once, unless the video mode changed lately, which the game never does:
+// RealWindow.MovingProbeSeesTheFocusGoAndComeBackWithNothingElse.)
 void TakeEventsBetweenFrames() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Backend& state = State();
@@ -600,12 +597,7 @@ void TakeEventsBetweenFrames() {
     Display* display = static_cast<Display*>(state.xDisplay);
     XEventsQueued(display, QueuedAfterReading);
     x11::TakeCompletions();
-    const std::int64_t now = Now();
-    if (QLength(display) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-      state.lastEventsAt = now;
-    } else if (now - state.lastEventsAt >= kFocusSettleMillis * kNanosPerMilli) {
-      return;
-    }
+    if (QLength(display) == 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
   }
 #endif
   TakeEvents();
@@ -665,16 +657,13 @@ void StandStillInTheBackground() {
   TakeEventsBetweenFrames();
   state.justTaken = true;
   if (Active() || state.quit) return;
-  int millis = kFocusSettleMillis;
   while (!Active() && !state.quit) {
     if (state.stale && state.shown != nullptr) {
       state.rects.clear();
       Send(*state.shown);
     }
     wayland::Settle();
-    const int woke = WaitForTheWindowSystem(millis);
-    if (woke < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
-    millis = woke > 0 ? kFocusSettleMillis : -1;
+    if (WaitForTheWindowSystem(-1) < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
     TakeEvents();
   }
   RestartPace(state.pace, Now());
