@@ -105,6 +105,14 @@ int SameFrameShown();
 // of the game's own. Nothing is shown where there is no display at all. Callable before Start and
 // after End.
 void TellPlayer(const char* reason);
+// What the screen shows, in words (UTF-8, a line for each thing told), for a player who cannot
+// see it: a browser's page keeps it where a screen reader reads it out as it changes; other
+// systems let it go. The game calls it when the words change.
+void Describe(const char* words);
+// Tab went on past the game's last place (`backwards`: Shift+Tab before its first). True where
+// the keyboard has somewhere to go beyond the game, the page around it in a browser, which the
+// kit then hands it to; false where the game has the whole window and the cursor goes round.
+bool LetKeysLeave(bool backwards);
 
 // ---- Files: the game's standard library made durable, the same on every system ----
 

@@ -34,6 +34,12 @@ int Run(const Game& game);
 // display. Works whether the window is open or not; a backend whose box may fail to show (SDL's)
 // shows the reason in a window of its own instead, while the game's is not open.
 void TellPlayer(const char* reason);
+// The screen in words, changed since the last call (kit::Describe): kept for a screen reader, or
+// let go where there is none to give it to.
+void Describe(const char* words);
+// Whether the keyboard can leave the game past its first or last place, handed on if so
+// (kit::LetKeysLeave).
+bool LetKeysLeave(bool backwards);
 
 }  // namespace kit::backend
 

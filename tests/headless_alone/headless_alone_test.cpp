@@ -87,6 +87,8 @@ TEST(HeadlessSystem, DefinesEveryFunctionOfTheChecklist) {
       reinterpret_cast<const void*>(&kit::backend::Present),
       reinterpret_cast<const void*>(&kit::backend::Run),
       reinterpret_cast<const void*>(&kit::backend::TellPlayer),
+      reinterpret_cast<const void*>(&kit::backend::Describe),
+      reinterpret_cast<const void*>(&kit::backend::LetKeysLeave),
       // Files, the program's places and the lock.
       reinterpret_cast<const void*>(&kit::system::ProgramFile),
       reinterpret_cast<const void*>(&kit::system::UserDataRoot),

@@ -259,6 +259,12 @@ void TellPlayer(const char* reason) {
       reason);
 }
 
+// The window has no screen reader's text to keep, and nothing beyond the game to Tab to.
+void Describe(const char*) {}
+bool LetKeysLeave(bool) {
+  return false;
+}
+
 int Run(const Game& game) {
   // From the first thing the run does (the save folder made, its failure said on stderr).
   posix::HandleQuitSignals();

@@ -453,6 +453,12 @@ void Present(const Canvas& canvas, const Rect*, int count) {
   }
 }
 
+// The window has no screen reader's text to keep, and nothing beyond the game to Tab to.
+void Describe(const char*) {}
+bool LetKeysLeave(bool) {
+  return false;
+}
+
 int Run(const Game& game) {
   return RunBlocking(game, {WaitAtRest, WaitForTheNextFrame, StandStillInTheBackground});
 }
