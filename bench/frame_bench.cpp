@@ -28,7 +28,7 @@
 #include "kit/font.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "kit/png_io.h"
+#include "kit/system.h"
 #include "main/shell.h"
 #include "peer.h"
 #include "puzzle/board.h"

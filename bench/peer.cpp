@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "kit/canvas.h"
-#include "kit/cp932.h"
 #include "kit/font.h"
-#include "kit/png_io.h"
+#include "kit/system.h"
 #include "puzzle/board.h"
 #include "puzzle/play.h"
 #include "scenes.h"

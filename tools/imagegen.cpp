@@ -24,7 +24,7 @@
 
 #include "kit/canvas.h"
 #include "kit/font.h"
-#include "kit/png_io.h"
+#include "kit/system.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "cp932.h"
-#include "font.h"
+#include "kit/font.h"
+#include "kit/system.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "png_io.h"
-#include "web/carried_image.h"
+#include "kit/system.h"
+#include "kit/web/carried_image.h"
 
 namespace {
 

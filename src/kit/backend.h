@@ -1,38 +1,12 @@
-// What a backend (a real window, or none for tests) does for the kit's operations.
+// What the kit gives a system's backend (a real window, or none for tests): the canvas's pixels
+// lent, the presses logged, the lock against a second copy. What a system gives the kit is in
+// system.h.
 #pragma once
 
 #include <cstdint>
 
 #include "canvas.h"
 #include "kit.h"
-
-namespace kit::backend {
-
-// 0 once ready to show frames of this size at this many a second, -1 (with a one-line reason
-// on stderr) when not.
-int Open(int width, int height, int framesPerSecond);
-void Close();
-// Handles pending events, logging presses; non-zero once a quit was asked for.
-int Pump();
-bool EscapeHeld();
-// Shows the finished frame, without waiting. Only the `count` regions in `changed` differ from
-// the frame shown before (none: the same frame again), unless the window lost its contents.
-void Present(const Canvas& canvas, const Rect* changed, int count);
-// The loop (see kit::Run): when the next frame runs, what the game waits for at rest and in the
-// background, and showing the frame again when the window lost it, all decided here.
-int Run(const Game& game);
-// A system message box with the game's name and `reason`, until dismissed; nothing without a
-// display. Works whether the window is open or not; a backend whose box may fail to show (SDL's)
-// shows the reason in a window of its own instead, while the game's is not open.
-void TellPlayer(const char* reason);
-// The screen in words, changed since the last call (kit::Describe): kept for a screen reader, or
-// let go where there is none to give it to.
-void Describe(const char* words);
-// Whether the keyboard can leave the game past its first or last place, handed on if so
-// (kit::LetKeysLeave).
-bool LetKeysLeave(bool backwards);
-
-}  // namespace kit::backend
 
 namespace kit {
 
@@ -54,5 +28,16 @@ bool LogKey(int key, bool shift, bool repeat);
 // What the kit gives a backend: Escape went down (pressed, or repeated by the system while held).
 // The next key test of Escape sees it, even when the key is let go before it.
 void LogEscapePress();
+
+// What the kit gives a backend, to do first: false when another copy holds the working folder.
+// Where no lock can be had at all, the game runs without one rather than refuse to start, and
+// says so once.
+bool LockAgainstASecondCopy();
+// Whether the last LockAgainstASecondCopy found another copy holding the folder.
+bool SecondCopyRefused();
+
+// What the player is told when another copy holds the folder.
+inline constexpr const char* kSecondCopyReason =
+    "Another copy of Quillmoss is already running in this folder.";
 
 }  // namespace kit

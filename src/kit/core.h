@@ -6,10 +6,17 @@
 #include <string_view>
 
 #include "canvas.h"
-#include "cp932.h"
 #include "font.h"
+#include "system.h"
+
+namespace kit {
+struct DrawList;
+struct Op;
+}  // namespace kit
 
 namespace kit::core {
+
+struct Frame;
 
 // ---- The run (kit.cpp) ----
 // Whether Start has opened a backend and End has not yet closed it.
@@ -61,5 +68,12 @@ void StartFrames(int width, int height);
 void EndFrames();
 // The frame on show is no longer known draw for draw: the next one is drawn whole.
 void ForgetShown();
+// Brings the canvas up to every draw noted so far, drawing anew only the regions that changed,
+// and adds them to those of the coming flip.
+void Resolve();
+// Draws one draw of `list` onto `canvas`.
+void DrawOp(Canvas& canvas, const DrawList& list, const Op& op);
+// The frame's canvas, about to be written.
+Canvas& Writable(Frame& state);
 
 }  // namespace kit::core

@@ -1,5 +1,5 @@
 // Reading a file's start as the system gives it, unless a test has refused the file.
-#include "files.h"
+#include "kit.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,8 @@
 // Keeping a second copy of the game out of the working folder, the same on every system.
-#include "folder_lock.h"
-
 #include <cstdio>
+
+#include "backend.h"
+#include "system.h"
 
 namespace kit {
 namespace {

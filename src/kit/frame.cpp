@@ -9,10 +9,11 @@
 #include "backend.h"
 #include "canvas.h"
 #include "core.h"
+#include "core_state.h"
 #include "draw_list.h"
-#include "headless.h"
 #include "kit.h"
-#include "png_io.h"
+#include "seams.h"
+#include "system.h"
 
 namespace kit {
 namespace {
@@ -21,39 +22,19 @@ namespace {
 // long is let go, and the next frame is drawn whole.
 constexpr std::size_t kMaxShownOps = 1 << 16;
 
-struct Frame {
-  // Draws are only noted in `frame` until a flip (or a test's look at the canvas) needs them.
-  DrawList frame;
-  DrawList shown;
-  bool shownKnown = false;
-  // While a frame that started with a clear repeats `shown` draw for draw, its draws are only
-  // counted, not noted: `frame` holds nothing, and the first `matched` ops of `shown` (and its
-  // first `matchedText` characters) stand for it.
-  bool matching = false;
-  std::size_t matched = 0;
-  std::size_t matchedText = 0;
-  std::vector<Rect> changed;  // the regions drawn anew since the last flip
-  Blend blend;
-  Blend flipBlend;  // the blend in force at the last flip
-  bool sameFrame = false;
-  Canvas* mirrorCanvas = nullptr;  // a test's canvas every draw call is drawn onto at once
-  // While the canvas's pixels are lent by the backend: called before they are written.
-  void (*beforeWriting)() = nullptr;
-  // The canvas holds the pixels of `shown` (when known) and then of every draw resolved since.
-  Canvas canvas = MakeCanvas(800, 600);
-};
+using core::Frame;
 
-// Called by every draw: kept inline.
 [[gnu::always_inline]] inline Frame& State() {
-  static Frame state;
-  return state;
+  return core::TheFrame();
 }
 
 Rect WholeCanvas() {
   return {0, 0, State().canvas.width, State().canvas.height};
 }
 
-void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
+}  // namespace
+
+void core::DrawOp(Canvas& canvas, const DrawList& list, const Op& op) {
   const Blend blend{op.mode, op.parameter};
   switch (op.kind) {
     case OpKind::kClear:
@@ -89,11 +70,15 @@ void DrawOne(Canvas& canvas, const DrawList& list, const Op& op) {
   }
 }
 
-// The canvas, about to be written.
-Canvas& Writable(Frame& state) {
+Canvas& core::Writable(Frame& state) {
   if (state.canvas.pixels.Lent() && state.beforeWriting != nullptr) state.beforeWriting();
   return state.canvas;
 }
+
+namespace {
+
+using core::DrawOp;
+using core::Writable;
 
 // A draw under the blend in force, to be noted in the frame's list.
 Op NewOp(const Frame& state, OpKind kind, Rect bounds) {
@@ -146,9 +131,9 @@ bool FullAlpha(const Op& op) {
   return op.parameter >= 255;
 }
 
-// Brings the canvas up to every draw noted so far, drawing anew only the regions that changed,
-// and adds them to those of the coming flip.
-void Resolve() {
+}  // namespace
+
+void core::Resolve() {
   Frame& state = State();
   DrawList& frame = state.frame;
   if (state.matching) {
@@ -163,13 +148,13 @@ void Resolve() {
   if (frame.StandsAlone()) {
     changed = state.shownKnown ? ChangedRegions(state.shown, frame, WholeCanvas())
                                : std::vector<Rect>{WholeCanvas()};
-    if (!changed.empty()) DrawRegions(Writable(state), frame, changed, DrawOne);
+    if (!changed.empty()) DrawRegions(Writable(state), frame, changed, DrawOp);
     std::swap(state.shown, frame);
     state.shownKnown = true;
   } else if (!frame.ops.empty()) {
     // Drawn over what the canvas holds: straight onto it, and onto the end of its list.
     Canvas& canvas = Writable(state);
-    for (const Op& op : frame.ops) DrawOne(canvas, frame, op);
+    for (const Op& op : frame.ops) DrawOp(canvas, frame, op);
     changed = RegionsOf(frame, WholeCanvas());
     if (state.shownKnown && state.shown.ops.size() + frame.ops.size() <= kMaxShownOps) {
       for (Op op : frame.ops) {
@@ -184,8 +169,6 @@ void Resolve() {
   frame.Clear();
   state.changed.insert(state.changed.end(), changed.begin(), changed.end());
 }
-
-}  // namespace
 
 namespace core {
 
@@ -223,7 +206,7 @@ void ClearScreen() {
   state.matching = state.shownKnown && state.shown.StandsAlone();
   state.matched = 0;
   state.matchedText = 0;
-  if (state.mirrorCanvas) FillCanvas(*state.mirrorCanvas, 0);
+  if (Canvas* mirror = seam::Mirror()) FillCanvas(*mirror, 0);
   Op op = NewOp(state, OpKind::kClear, WholeCanvas());
   op.mode = 0;  // whatever the blend
   op.parameter = 255;
@@ -235,8 +218,9 @@ void DrawStretched(int x1, int y1, int x2, int y2, int image, bool transparent) 
   Frame& state = State();
   const Image* found = core::FindImage(image);
   if (found == nullptr) return;
-  if (state.mirrorCanvas)
-    StretchImage(*state.mirrorCanvas, state.blend, *found, x1, y1, x2, y2, transparent);
+  if (Canvas* mirror = seam::Mirror()) {
+    StretchImage(*mirror, state.blend, *found, x1, y1, x2, y2, transparent);
+  }
   Op op = NewOp(state, OpKind::kStretch, x1 < x2 && y1 < y2 ? Rect{x1, y1, x2, y2} : Rect{});
   op.image = image;
   op.x1 = x1;
@@ -254,9 +238,8 @@ void DrawRotated(double cx, double cy, double scale, double angle, int image, bo
   Frame& state = State();
   const Image* found = core::FindImage(image);
   if (found == nullptr) return;
-  if (state.mirrorCanvas) {
-    RotateImage(*state.mirrorCanvas, state.blend, *found, cx, cy, scale, angle, transparent,
-                mirror);
+  if (Canvas* onto = seam::Mirror()) {
+    RotateImage(*onto, state.blend, *found, cx, cy, scale, angle, transparent, mirror);
   }
   Op op = NewOp(state, OpKind::kRotate, RotatedArea(state.canvas, *found, cx, cy, scale, angle));
   op.image = image;
@@ -272,8 +255,8 @@ void DrawRotated(double cx, double cy, double scale, double angle, int image, bo
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
   Frame& state = State();
   const OpKind kind = filled ? OpKind::kFillBox : OpKind::kFrameBox;
-  if (state.mirrorCanvas) {
-    (filled ? FillBox : FrameBox)(*state.mirrorCanvas, state.blend, x1, y1, x2, y2, colour);
+  if (Canvas* mirror = seam::Mirror()) {
+    (filled ? FillBox : FrameBox)(*mirror, state.blend, x1, y1, x2, y2, colour);
   }
   // The title's mosaic is hundreds of boxes a frame: one that repeats the last frame's is
   // checked field by field, since a box's other fields follow from these.
@@ -301,8 +284,8 @@ void DrawText(int x, int y, Colour colour, const char* text) {
   Frame& state = State();
   const std::string_view characters(text);
   const long long end = core::LayOutText(x, characters, [&](long long left, const Glyph& glyph) {
-    if (state.mirrorCanvas) {
-      DrawGlyph(*state.mirrorCanvas, state.blend, left, y, glyph.rows, glyph.width, colour);
+    if (Canvas* mirror = seam::Mirror()) {
+      DrawGlyph(*mirror, state.blend, left, y, glyph.rows, glyph.width, colour);
     }
   });
   // Its bounds end at an int's end at most: the canvas lies well inside.
@@ -321,7 +304,7 @@ void SetBlendMode(int mode, int parameter) {
 
 void Flip() {
   Frame& state = State();
-  Resolve();
+  core::Resolve();
   state.sameFrame = state.changed.empty() && state.blend.mode == state.flipBlend.mode &&
                     state.blend.parameter == state.flipBlend.parameter;
   state.flipBlend = state.blend;
@@ -356,46 +339,4 @@ int SameFrameShown() {
   return State().sameFrame ? 1 : 0;
 }
 
-namespace headless {
-
-const Canvas& Screen() {
-  Resolve();
-  return State().canvas;
-}
-bool RedrawShown(Canvas& canvas) {
-  Resolve();
-  const Frame& state = State();
-  if (!state.shownKnown) return false;
-  if (canvas.width != state.canvas.width || canvas.height != state.canvas.height) {
-    canvas = MakeCanvas(state.canvas.width, state.canvas.height);
-  }
-  canvas.clip = Canvas{}.clip;
-  FillCanvas(canvas, 0);
-  for (const Op& op : state.shown.ops) DrawOne(canvas, state.shown, op);
-  return true;
-}
-void MirrorDraws(Canvas* canvas) {
-  Frame& state = State();
-  state.mirrorCanvas = canvas;
-  if (canvas != nullptr &&
-      (canvas->width != state.canvas.width || canvas->height != state.canvas.height)) {
-    *canvas = MakeCanvas(state.canvas.width, state.canvas.height);
-  }
-}
-Canvas& MutableScreen() {
-  Resolve();
-  // The caller may change any pixel: the next frame is drawn whole.
-  core::ForgetShown();
-  State().changed.push_back(WholeCanvas());
-  return Writable(State());
-}
-int BlendMode() {
-  return State().blend.mode;
-}
-
-bool SaveScreenshot(const char* path) {
-  return WriteCanvasPng(path, State().canvas);
-}
-
-}  // namespace headless
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "seams.h"
 
 namespace kit::headless {
 
@@ -55,6 +56,9 @@ const std::string& ScriptProblem();
 // From now on until End, the file at this path cannot be read once it exists, as if the
 // system refused it (a file that is missing is still reported missing; writing is untouched).
 void RefuseFileReads(const char* path);
+// From now on until End, every replacement of a file (ReplaceFile) fails at this step, as a
+// broken disk fails there, or (the DiskFull steps) a full disk or a spent quota; kNone stops it.
+void FailFileReplacementsAt(ReplaceStep step);
 // The back buffer as drawn so far.
 const Canvas& Screen();
 // The frame last shown, drawn anew on a black canvas of its own: every draw of it in order, over

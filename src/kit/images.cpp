@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "core.h"
-#include "cp932.h"
-#include "headless.h"
+#include "core_state.h"
 #include "kit.h"
 #include "places.h"
-#include "png_io.h"
+#include "system.h"
 
 namespace kit {
 namespace {
@@ -23,22 +22,8 @@ constexpr std::size_t kMaxResampledBytes = 512 * 1024;
 constexpr long long kMinResampledArea = 32 * 32;
 constexpr long long kMaxResampledArea = 256 * 256;
 
-struct Resampled {
-  int image, width, height;
-  Image pixels;  // empty until the size is drawn a second time
-  std::uint64_t used;
-};
-
-struct Images {
-  std::vector<Image> images;
-  std::vector<bool> opaque;  // every pixel of the image has full alpha
-  std::vector<Resampled> resampled;
-  std::uint64_t drawsResampled = 0;
-};
-
-Images& State() {
-  static Images state;
-  return state;
+core::Images& State() {
+  return core::TheImages();
 }
 
 // Lets go of the least recently drawn resampled copies until `bytes` more fit the budget.
@@ -72,7 +57,7 @@ bool OpaqueImage(int handle) {
 }
 
 const Image& SizedImage(int handle, const Image& image, long long width, long long height) {
-  Images& state = State();
+  core::Images& state = State();
   // Each side is bounded before their product is taken: a far-off rectangle's would not fit.
   if ((width == image.width && height == image.height) || width <= 0 || height <= 0 ||
       width > kMaxResampledArea || height > kMaxResampledArea ||
@@ -107,7 +92,7 @@ const Image& SizedImage(int handle, const Image& image, long long width, long lo
 }
 
 void ForgetImages() {
-  Images& state = State();
+  core::Images& state = State();
   state.images.clear();
   state.opaque.clear();
   state.resampled.clear();
@@ -116,7 +101,7 @@ void ForgetImages() {
 }  // namespace core
 
 int LoadImage(const char* path, int) {
-  Images& state = State();
+  core::Images& state = State();
   if (path == nullptr || static_cast<int>(state.images.size()) >= kMaxImages) return kNoImage;
   Image image;
   if (!ReadPngFile(DataPath(Cp932ToUtf8(path)).c_str(), image)) return kNoImage;
@@ -135,20 +120,4 @@ int ImageSize(int image, int* width, int* height) {
   return 0;
 }
 
-namespace headless {
-
-int LoadedImages() {
-  return static_cast<int>(State().images.size());
-}
-const Image* ImageOf(int handle) {
-  return core::FindImage(handle);
-}
-std::size_t ResampledBytes() {
-  std::size_t bytes = 0;
-  for (const auto& entry : State().resampled)
-    bytes += entry.pixels.argb.size() * sizeof(std::uint32_t);
-  return bytes;
-}
-
-}  // namespace headless
 }  // namespace kit

@@ -5,22 +5,15 @@
 #include "backend.h"
 #include "click_log.h"
 #include "core.h"
-#include "headless.h"
+#include "core_state.h"
 #include "kit.h"
+#include "system.h"
 
 namespace kit {
 namespace {
 
-struct Input {
-  ClickLog clicks;
-  bool clickFromKeys = false;  // the press ReadClick took last was logged by PressFromKeys
-  KeyLog keys;
-  bool escapePressed = false;  // Escape went down since the last key test of it
-};
-
-Input& State() {
-  static Input input;
-  return input;
+core::Input& State() {
+  return core::TheInput();
 }
 
 }  // namespace
@@ -53,7 +46,7 @@ void LogEscapePress() {
 }
 
 void core::ForgetInput() {
-  Input& state = State();
+  core::Input& state = State();
   state.clicks.Clear();
   state.clickFromKeys = false;
   state.keys.Clear();
@@ -74,7 +67,7 @@ int KeyHeld(int key) {
 }
 
 int ReadClick(int* button, int* x, int* y) {
-  Input& state = State();
+  core::Input& state = State();
   Click click;
   state.clickFromKeys = false;
   if (!state.clicks.Pop(click)) return -1;
@@ -101,23 +94,4 @@ int ReadKey(int* key, bool* shift) {
   return 0;
 }
 
-namespace headless {
-
-bool Press(int button, int x, int y) {
-  return LogPress(button, x, y);
-}
-int PendingClicks() {
-  return State().clicks.Size();
-}
-bool Type(int key, bool shift, bool repeat) {
-  return LogKey(key, shift, repeat);
-}
-int PendingKeys() {
-  return State().keys.Size();
-}
-void TapEscape() {
-  LogEscapePress();
-}
-
-}  // namespace headless
 }  // namespace kit

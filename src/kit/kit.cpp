@@ -3,9 +3,9 @@
 
 #include "backend.h"
 #include "core.h"
-#include "folder_lock.h"
 #include "places.h"
 #include "seams.h"
+#include "system.h"
 
 namespace kit {
 namespace {

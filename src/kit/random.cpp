@@ -6,25 +6,11 @@
 #include <limits>
 
 #include "core.h"
-#include "headless.h"
+#include "core_state.h"
 #include "kit.h"
 #include "seams.h"
 
 namespace kit {
-namespace {
-
-struct Draws {
-  Random random;
-  bool seeded = false;  // a test chose the seed
-  std::uint64_t seed = 0;
-};
-
-Draws& State() {
-  static Draws state;
-  return state;
-}
-
-}  // namespace
 
 void Random::Seed(std::uint64_t seed) {
   for (auto& word : state_) {
@@ -63,29 +49,19 @@ int Random::UpTo(int n) {
 }
 
 void core::SeedAtStart() {
-  Draws& state = State();
-  if (state.seeded) {
-    state.random.Seed(state.seed);
+  std::uint64_t seed = 0;
+  if (seam::ChosenSeed(seed)) {
+    TheGenerator().Seed(seed);
   } else {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    state.random.Seed(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    TheGenerator().Seed(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   }
 }
 
 int RandomInt(int n) {
   int scripted = 0;
   if (seam::ScriptedDraw(n, scripted)) return scripted;
-  return State().random.UpTo(n);
+  return core::TheGenerator().UpTo(n);
 }
 
-namespace headless {
-
-void SeedRandom(std::uint64_t seed) {
-  Draws& state = State();
-  state.seeded = true;
-  state.seed = seed;
-  state.random.Seed(seed);
-}
-
-}  // namespace headless
 }  // namespace kit

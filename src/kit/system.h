@@ -1,13 +1,49 @@
-// What differs from one operating system to another, one small function each; a new system is
-// a folder that defines these (posix/system.cpp and posix/files.cpp are Linux's).
+// What a system provides the kit: the whole checklist of a new system, in four sections. A system
+// is a folder of src/kit that defines every function here (src/kit/headless defines each, the
+// least a system can do: start from there, and name a new one in
+// tests/headless_alone/headless_alone_test.cpp); what the kit gives a system back is in backend.h.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "canvas.h"
+#include "kit.h"
+
+// ---- The loop and the window ------------------------------------------------------------------
+
+namespace kit::backend {
+
+// 0 once ready to show frames of this size at this many a second, -1 (with a one-line reason
+// on stderr) when not.
+int Open(int width, int height, int framesPerSecond);
+void Close();
+// Handles pending events, logging presses; non-zero once a quit was asked for.
+int Pump();
+bool EscapeHeld();
+// Shows the finished frame, without waiting. Only the `count` regions in `changed` differ from
+// the frame shown before (none: the same frame again), unless the window lost its contents.
+void Present(const Canvas& canvas, const Rect* changed, int count);
+// The loop (see kit::Run): when the next frame runs, what the game waits for at rest and in the
+// background, and showing the frame again when the window lost it, all decided here.
+int Run(const Game& game);
+// A system message box with the game's name and `reason`, until dismissed; nothing without a
+// display. Works whether the window is open or not; a backend whose box may fail to show (SDL's)
+// shows the reason in a window of its own instead, while the game's is not open.
+void TellPlayer(const char* reason);
+// The screen in words, changed since the last call (kit::Describe): kept for a screen reader, or
+// let go where there is none to give it to.
+void Describe(const char* words);
+// Whether the keyboard can leave the game past its first or last place, handed on if so
+// (kit::LetKeysLeave).
+bool LetKeysLeave(bool backwards);
+
+}  // namespace kit::backend
+
+// ---- Files, the program's places and the lock -------------------------------------------------
 
 namespace kit::system {
 
@@ -46,6 +82,59 @@ bool ReadFileInPieces(const char* path, std::size_t limit, std::size_t& size,
 // Reads up to `capacity` bytes from the start of the file at `path` (UTF-8), as the system gives
 // them (the kit's own ReadFileStart adds what a test refuses).
 FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_t capacity);
+
+}  // namespace kit::system
+
+namespace kit {
+
+// kit.h's ReplaceFile (the game's own), made durable as the system can.
+bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size);
+
+enum class FolderLock {
+  kHeld,         // this process holds the folder until UnlockWorkingFolder or its end
+  kTaken,        // another process holds it
+  kUnavailable,  // locking cannot be done here; `reason` says why, in the system's words
+};
+
+// Locks the working folder against a second copy of the game, without waiting. The lock goes
+// with the process, so nothing is left behind by a crash.
+FolderLock LockWorkingFolder(std::string& reason);
+void UnlockWorkingFolder();
+
+}  // namespace kit
+
+// ---- Images -----------------------------------------------------------------------------------
+
+namespace kit {
+
+// Decodes PNG bytes into straight-alpha ARGB. False (and `out` untouched) for anything that is
+// not a whole, valid PNG of sane size; never crashes, never hangs. A system whose images come
+// decoded (the browser's: its site carries their pixels) decodes none, and its ReadPngFile reads
+// those.
+bool DecodePng(const unsigned char* data, std::size_t size, Image& out);
+// Reads a file (path in the file system's encoding) and decodes it.
+bool ReadPngFile(const char* path, Image& out);
+
+// Writes an opaque RGB PNG of the canvas.
+bool WriteCanvasPng(const char* path, const Canvas& canvas);
+// Writes an RGBA PNG of the image.
+bool WriteImagePng(const char* path, const Image& image);
+
+}  // namespace kit
+
+// ---- Text -------------------------------------------------------------------------------------
+
+namespace kit {
+
+// Decodes a NUL-terminated code page 932 string (Shift-JIS as Windows writes it) into Unicode
+// code points. Bytes that do not decode become U+FFFD and decoding goes on after them.
+std::vector<std::uint32_t> DecodeCp932(const char* text);
+// The same text in UTF-8, for paths handed to the file system.
+std::string Cp932ToUtf8(const char* text);
+
+}  // namespace kit
+
+namespace kit::system {
 
 // Where the 16-pixel bitmap font is read from when nobody chose another file.
 std::string DefaultFontFile();

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "core.h"
-#include "cp932.h"
-#include "headless.h"
+#include "core_state.h"
 #include "system.h"
 
 namespace kit {
@@ -15,17 +14,6 @@ namespace {
 // decode.
 constexpr std::uint32_t kCodePoints = 0x10000;
 constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
-
-struct Text {
-  std::string fontFile = system::DefaultFontFile();
-  bool fontTried = false;
-  Font font;
-};
-
-Text& State() {
-  static Text state;
-  return state;
-}
 
 // Every code point a code page 932 text can decode to: its single bytes and its two-byte pairs
 // (each followed by a line break, so that one that does not decode takes nothing else with it),
@@ -56,7 +44,7 @@ std::vector<bool> Cp932CodePoints() {
 // The font is read at the first text, and only the glyphs a text can ask for are kept (of
 // unifont's 57,000 some 7,500: a third of a megabyte instead of two).
 const Font& core::TheFont() {
-  Text& state = State();
+  Text& state = TheText();
   if (!state.fontTried) {
     state.fontTried = true;
     const std::vector<bool> wanted = Cp932CodePoints();
@@ -68,19 +56,4 @@ const Font& core::TheFont() {
   return state.font;
 }
 
-namespace headless {
-
-void UseFontFile(const char* path) {
-  Text& state = State();
-  state.fontFile = path != nullptr ? path : system::DefaultFontFile();
-  state.fontTried = false;
-  state.font = Font{};
-  core::ForgetShown();  // texts already shown were drawn in the other font
-}
-
-std::size_t FontGlyphs() {
-  return core::TheFont().glyphs.size();
-}
-
-}  // namespace headless
 }  // namespace kit

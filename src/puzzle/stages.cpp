@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "kit/files.h"
+#include "kit/kit.h"
 #include "puzzle/board.h"
 
 namespace {
@@ -37,14 +37,10 @@ bool ReadSaveFile(int& size, int& count, kit::FileReadResult* outcome) {
   return done;
 }
 
-bool WriteSaveFileFailingAt(int size, int count, SaveStep failAt) {
+bool WriteSaveFile(int size, int count) {
   const unsigned char bytes[kSaveBytes] = {static_cast<unsigned char>(size),
                                            static_cast<unsigned char>(count)};
-  return kit::ReplaceFile(kSaveFile, bytes, kSaveBytes, failAt);
-}
-
-bool WriteSaveFile(int size, int count) {
-  return WriteSaveFileFailingAt(size, count, SaveStep::kNone);
+  return kit::ReplaceFile(kSaveFile, bytes, kSaveBytes);
 }
 
 bool RepairSavedStage(int& size, int& count) {

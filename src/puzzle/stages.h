@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/record.h"
-#include "kit/files.h"
+#include "kit/kit.h"
 
 // save.txt holds two raw bytes: the board size, then the scramble count of the stage reached.
 inline constexpr const char* kSaveFile = "save.txt";
@@ -44,7 +44,3 @@ enum class Progress { kKept, kCannotRead, kCannotWrite };
 // one is damaged): kKept once the save is as it should be, else what could not be done, for the
 // caller to tell the player.
 Progress RecordProgress(const GameState& state);
-
-// The steps of writing a save, for tests that make one of them fail.
-using SaveStep = kit::ReplaceStep;
-bool WriteSaveFileFailingAt(int size, int count, SaveStep failAt);

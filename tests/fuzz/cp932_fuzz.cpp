@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/cp932.h"
+#include "kit/system.h"
 
 namespace {
 

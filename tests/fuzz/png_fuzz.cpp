@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/canvas.h"
-#include "kit/png_io.h"
+#include "kit/system.h"
 
 namespace {
 

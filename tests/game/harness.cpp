@@ -9,7 +9,7 @@
 
 #include "kit/canvas.h"
 #include "kit/font.h"
-#include "kit/png_io.h"
+#include "kit/system.h"
 #include "puzzle/play.h"
 #include "temp_folder.h"
 

@@ -32,6 +32,15 @@ namespace testgame {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using SaveStep = kit::ReplaceStep;
+
+// Writes the save as WriteSaveFile does, with the replacement of save.txt failing at `step`.
+bool WriteSaveFileFailingAt(int size, int count, SaveStep step) {
+  kit::headless::FailFileReplacementsAt(step);
+  const bool written = WriteSaveFile(size, count);
+  kit::headless::FailFileReplacementsAt(SaveStep::kNone);
+  return written;
+}
 
 TEST(AdvanceStage, RunsThroughTheFifteenStagesToTheEnding) {
   const std::pair<int, int> order[] = {{3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5},

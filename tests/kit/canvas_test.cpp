@@ -19,7 +19,7 @@
 #include <tuple>
 #include <vector>
 
-#include "kit/png_io.h"
+#include "kit/system.h"
 #include "support.h"
 
 namespace {

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/cp932.h"
 #include "kit/font.h"
-#include "kit/png_io.h"
+#include "kit/system.h"
 #include "support.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "kit/canvas.h"
 #include "kit/font.h"
 #include "kit/headless.h"
-#include "kit/png_io.h"
+#include "kit/system.h"
 #include "support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/files.h"
+#include "kit/kit.h"
 #include "kit/posix/links.h"
 #include "support.h"
 

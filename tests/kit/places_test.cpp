@@ -16,7 +16,6 @@
 
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "kit/png_io.h"
 #include "kit/system.h"
 #include "support.h"
 

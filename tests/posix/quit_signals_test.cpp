@@ -21,7 +21,7 @@
 #include <iterator>
 #include <string>
 
-#include "kit/files.h"
+#include "kit/kit.h"
 #include "temp_folder.h"
 
 namespace {

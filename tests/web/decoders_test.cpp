@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/cp932.h"
 #include "kit/font.h"
-#include "kit/png_io.h"
 #include "kit/system.h"
 #include "kit/web/carried_image.h"
 #include "kit/web/cp932_table.h"

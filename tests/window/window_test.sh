@@ -1240,6 +1240,39 @@ case $case_name in
     done
     ;;
 
+  GameOnWaylandRepeatsAHeldArrowAtRest)
+    # On Wayland the repeats of a held key are made by SDL as it reads the display, and nothing
+    # comes from the display while the key is held: at rest the kit looks again soon enough, while
+    # an arrow is held, that a held Right goes on moving the keyboard cursor before it is let go.
+    # The 5×5 board's columns are 108 pixels wide from x 30: the cursor, shown on the centre tile
+    # (246..353), reaches the last column (462..569, its rings, white outside and black inside, at
+    # 462 and 463) by the key's repeats alone. Images of one colour keep the rings known.
+    need_tools weston convert
+    own_display "$kRoomyScreen"
+    mkdir -m 700 "$work/xdg"
+    mkdir "$work/img"
+    for name in ura omote quillmoss2 continue newstory easy normal hard clear failed retry title \
+      修練 thank present heya hosi; do
+      convert -size 20x20 xc:'#808080' "PNG32:$work/img/$name.png"
+    done
+    printf '\x05\x03' >"$work/save.txt"
+    start_weston
+    focus_weston
+    wayland_game
+    expect_client_size 1600 1200
+    # Continue, clicked (weston's window is at twice the game's pixels): the 5×5 board, the cursor
+    # hidden on its centre tile. The first press of Right only shows it there; each repeat moves
+    # it a column.
+    expect_game_pixels "250 410 808080"
+    weston_click $((250 * factor)) $((410 * factor))
+    expect_game_pixels "300 300 808080"
+    xdotool keydown Right
+    expect_game_pixels "462 300 ffffff" "463 300 000000" "569 300 ffffff" "568 300 000000"
+    xdotool keyup Right
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on Escape"
+    ;;
+
   WindowShowsOnlyWithItsFirstFrame)
     # The window stays hidden until there is a picture to put in it.
     need_display
@@ -1612,6 +1645,25 @@ EOF
     expect_no_line "$work/probe.out" "click 1 80 90" 2
     "$x_state" focus "$window"
     wait_line "$work/probe.out" "click 1 80 90"
+    press_escape_until_exit "$pid" probe
+    ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  MovingProbeSeesTheFocusGoAndComeBackWithNothingElse)
+    # SDL's X11 driver holds a change of the focus back for a while before it reports it, and
+    # between two frames the kit leaves SDL's pump out when only its frames' completions came: the
+    # probe running its frames must still see the focus go, and stand still, and come back, and
+    # go on, when nothing else comes from the window system (no press, no move of the pointer).
+    need_display
+    start probe "$work" "$probe" moving frames
+    wait_window "$pid" probe
+    focus_changed=1
+    "$x_state" focus "$window"
+    wait_line "$work/probe.out" "frame 30"
+    "$x_state" focus root
+    probe_at_rest "$work/probe.out"
+    "$x_state" focus "$window"
+    wait_line "$work/probe.out" "frame $((frames + 30))"
     press_escape_until_exit "$pid" probe
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;

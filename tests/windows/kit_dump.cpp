@@ -16,10 +16,8 @@
 #include <vector>
 
 #include "kit/canvas.h"
-#include "kit/cp932.h"
-#include "kit/files.h"
-#include "kit/folder_lock.h"
-#include "kit/png_io.h"
+#include "kit/kit.h"
+#include "kit/system.h"
 
 namespace {
 

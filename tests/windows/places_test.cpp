@@ -10,8 +10,8 @@
 
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "kit/png_io.h"
 #include "kit/support.h"
+#include "kit/system.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The headless backend: no window; Escape and quitting are scripted, a flip only counts and
 // what the player is told is only kept.
-#include "backend.h"
+#include "kit/backend.h"
 
 #include <string>
 #include <vector>
 
-#include "blocking_loop.h"
-#include "headless.h"
+#include "kit/blocking_loop.h"
+#include "kit/headless.h"
+#include "kit/system.h"
 
 namespace kit {
 namespace {

@@ -1,11 +1,14 @@
-// The seams of the headless kit: random draws a test scripts and file reads it refuses.
-#include "seams.h"
+// The seams of the headless kit: random draws a test scripts or seeds, file reads it refuses,
+// steps of replacing a file it makes fail, and the canvas it has every draw drawn onto.
+#include "kit/seams.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "headless.h"
+#include "kit/canvas.h"
+#include "kit/core_state.h"
+#include "kit/headless.h"
 
 namespace kit {
 namespace {
@@ -15,7 +18,10 @@ struct Seams {
   std::size_t scriptNext = 0;
   bool scripted = false;
   std::string scriptProblem;
+  bool seeded = false;  // a test chose the seed
+  std::uint64_t seed = 0;
   std::vector<std::string> unreadable;
+  ReplaceStep replaceFailure = ReplaceStep::kNone;
 };
 
 Seams& State() {
@@ -26,6 +32,8 @@ Seams& State() {
 }  // namespace
 
 namespace seam {
+
+Canvas* mirror = nullptr;
 
 bool ScriptedDraw(int n, int& value) {
   Seams& state = State();
@@ -54,11 +62,21 @@ bool ScriptedDraw(int n, int& value) {
   return false;
 }
 
+bool ChosenSeed(std::uint64_t& seed) {
+  const Seams& state = State();
+  if (state.seeded) seed = state.seed;
+  return state.seeded;
+}
+
 bool ReadRefused(const char* path) {
   for (const std::string& refused : State().unreadable) {
     if (refused == path) return true;
   }
   return false;
+}
+
+ReplaceStep ReplaceFailure() {
+  return State().replaceFailure;
 }
 
 void EndRun() {
@@ -68,11 +86,19 @@ void EndRun() {
   state.scripted = false;
   state.scriptProblem.clear();
   state.unreadable.clear();
+  state.replaceFailure = ReplaceStep::kNone;
 }
 
 }  // namespace seam
 
 namespace headless {
+
+void SeedRandom(std::uint64_t seed) {
+  Seams& state = State();
+  state.seeded = true;
+  state.seed = seed;
+  core::TheGenerator().Seed(seed);
+}
 
 void ScriptRandom(std::vector<ScriptedDraw> draws) {
   Seams& state = State();
@@ -91,6 +117,18 @@ const std::string& ScriptProblem() {
 
 void RefuseFileReads(const char* path) {
   State().unreadable.emplace_back(path);
+}
+
+void FailFileReplacementsAt(ReplaceStep step) {
+  State().replaceFailure = step;
+}
+
+void MirrorDraws(Canvas* canvas) {
+  const Canvas& screen = core::TheFrame().canvas;
+  seam::mirror = canvas;
+  if (canvas != nullptr && (canvas->width != screen.width || canvas->height != screen.height)) {
+    *canvas = MakeCanvas(screen.width, screen.height);
+  }
 }
 
 }  // namespace headless

@@ -1,6 +1,4 @@
 // Files and the folder lock on POSIX systems.
-#include "files.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,11 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "folder_lock.h"
+#include "kit/kit.h"
+#include "kit/seams.h"
+#include "kit/shared_posix/reading.h"
+#include "kit/system.h"
 #include "links.h"
 #include "quit_signals.h"
-#include "reading.h"
-#include "system.h"
 
 namespace kit {
 namespace {
@@ -126,8 +125,8 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
   return posix::ReadRegularFileStart(path, buffer, capacity);
 }
 
-bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
-                 ReplaceStep failAt) {
+bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size) {
+  const ReplaceStep failAt = seam::ReplaceFailure();
   // A quit signal meanwhile ends the game once the file is replaced (or left as it was), never
   // half way.
   const posix::SaveUnderway underway;

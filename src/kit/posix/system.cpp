@@ -1,6 +1,6 @@
 // The operating system's part of the kit on Linux: the program's own file, the player's folders
-// and where the font is (files are read in reading.cpp).
-#include "system.h"
+// and where the font is (files are read in shared_posix/reading.cpp).
+#include "kit/system.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,11 +1,12 @@
 // A stand-in for the Vulkan loader, which SDL loads for a Wayland window that is not OpenGL's.
 //
-// SDL 2.26 makes every Wayland window an OpenGL (EGL) one unless it is made for Vulkan, and
-// loading EGL maps a GPU driver (on a machine without a GPU, Mesa's llvmpipe: some 100 MB). The
-// kit presents through shared-memory buffers of its own and needs neither, so it makes its window
-// for Vulkan and gives SDL this in place of the loader: all SDL asks of it is the two surface
-// extensions a Wayland window needs. No Vulkan instance is ever made. Built as a module of its
-// own and carried inside the game (wayland_present.cpp), so nothing more is installed.
+// SDL before 2.30.0 makes every Wayland window an OpenGL (EGL) one unless it is made for Vulkan,
+// and loading EGL maps a GPU driver (on a machine without a GPU, Mesa's llvmpipe: some 100 MB).
+// The kit presents through shared-memory buffers of its own and needs neither, so on such an SDL
+// it makes its window for Vulkan and gives SDL this in place of the loader (wayland_window.cpp):
+// all SDL asks of it is the two surface extensions a Wayland window needs. No Vulkan instance is
+// ever made. Built as a module of its own and carried inside the game, so nothing more is
+// installed.
 #include <cstdint>
 #include <cstring>
 

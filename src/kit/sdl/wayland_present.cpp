@@ -1,7 +1,6 @@
 // Frames shown on a Wayland window through shared-memory buffers, without OpenGL.
 #include "wayland_present.h"
 
-#include <SDL_vulkan.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -16,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "scale.h"
+#include "kit/scale.h"
 
 namespace kit::wayland {
 namespace {
@@ -277,44 +276,7 @@ void SendUnsent() {
   state.unsent.Clear();
 }
 
-int standInFile = -1;  // the stand-in for the Vulkan loader, while SDL loads it
-
 }  // namespace
-
-extern const unsigned char kVulkanStandIn[];
-extern const std::size_t kVulkanStandInSize;
-
-Uint32 WithoutOpenGL() {
-  WindowMade();
-  const int fd = memfd_create("quillmoss-vulkan-stand-in", MFD_CLOEXEC);
-  if (fd < 0) return 0;
-  std::size_t written = 0;
-  while (written < kVulkanStandInSize) {
-    const ssize_t n = write(fd, kVulkanStandIn + written, kVulkanStandInSize - written);
-    if (n <= 0) {
-      close(fd);
-      return 0;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  // SDL loads the stand-in as its Vulkan loader, instead of the system's, and the window made for
-  // Vulkan next takes it as already loaded.
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  if (SDL_Vulkan_LoadLibrary(path.c_str()) != 0) {
-    close(fd);
-    return 0;
-  }
-  standInFile = fd;
-  return SDL_WINDOW_VULKAN;
-}
-
-void WindowMade() {
-  if (standInFile < 0) return;
-  // The window holds the loader for as long as it lives: the kit's own hold on it goes.
-  SDL_Vulkan_UnloadLibrary();
-  close(standInFile);
-  standInFile = -1;
-}
 
 bool Begin(wl_display* display, wl_surface* surface) {
   Presenter& state = State();

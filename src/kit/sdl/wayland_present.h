@@ -2,20 +2,13 @@
 #pragma once
 
 #include <SDL_rect.h>
-#include <SDL_video.h>
 
-#include "canvas.h"
+#include "kit/canvas.h"
 
 struct wl_display;
 struct wl_surface;
 
 namespace kit::wayland {
-
-// Readies the next window SDL makes on Wayland to be made without OpenGL (see
-// vulkan_stand_in.cpp): the window flags to make it with, 0 when that cannot be done.
-Uint32 WithoutOpenGL();
-// Lets go of what that took, once the window is made (or could not be).
-void WindowMade();
 
 // Begins presenting into the window's surface on its display; false (and nothing kept) when the
 // display offers no shared memory.

@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "backend.h"
-#include "scale.h"
+#include "kit/backend.h"
+#include "kit/scale.h"
 
 namespace kit::x11 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <SDL_rect.h>
 
-#include "canvas.h"
+#include "kit/canvas.h"
 
 namespace kit::x11 {
 

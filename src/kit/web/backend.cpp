@@ -1,6 +1,6 @@
 // The browser backend: frames run from the page's animation-frame callbacks at the game's pace,
 // none at rest or in a hidden page, and only the changed regions go to the canvas.
-#include "backend.h"
+#include "kit/backend.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "folder_lock.h"
-#include "pace.h"
+#include "kit/pace.h"
+#include "kit/system.h"
 
 // The page's side (backend.js).
 extern "C" {

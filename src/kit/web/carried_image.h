@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "canvas.h"
+#include "kit/canvas.h"
 
 namespace kit::web {
 

@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "carried_image.h"
-#include "cp932.h"
 #include "cp932_table.h"
-#include "png_io.h"
-#include "system.h"
+#include "kit/system.h"
 
 namespace kit {
+
+// The browser decodes no PNG bytes: its images come decoded, and ReadPngFile reads those.
+bool DecodePng(const unsigned char*, std::size_t, Image&) {
+  return false;
+}
 
 // The image the game asks for by its PNG file's name, read from the pixels the site carries.
 bool ReadPngFile(const char* path, Image& out) {

@@ -7,7 +7,7 @@
 
 namespace kit::web {
 
-// As kit::DecodeCp932 and kit::Cp932ToUtf8 (cp932.h) decode on Linux, byte for byte.
+// As kit::DecodeCp932 and kit::Cp932ToUtf8 (system.h) decode on Linux, byte for byte.
 std::vector<std::uint32_t> DecodeCp932Table(const char* text);
 std::string Cp932ToUtf8Table(const char* text);
 

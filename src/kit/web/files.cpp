@@ -1,16 +1,15 @@
 // Files and the second-copy lock in a browser: the working folder's files live in the page's
 // localStorage, the game's data is read from the files packaged with the program.
-#include "files.h"
-
 #include <emscripten.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "folder_lock.h"
-#include "posix/reading.h"
-#include "system.h"
+#include "kit/kit.h"
+#include "kit/seams.h"
+#include "kit/shared_posix/reading.h"
+#include "kit/system.h"
 
 // A stored file is the localStorage item kItemPrefix + its name, its bytes one character each
 // (U+0000 to U+00FF): localStorage keeps strings, and each item is written whole or not at all.
@@ -123,8 +122,8 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
 
 // One setItem is the whole replacement: it lands whole or not at all, so there is no new file
 // beside the old one to write first, and a step that fails fails it all.
-bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
-                 ReplaceStep failAt) {
+bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size) {
+  const ReplaceStep failAt = seam::ReplaceFailure();
   const std::string item = StoredItem(path);
   // The packaged data is the program's own and stays as it came.
   if (item.empty() || failAt != ReplaceStep::kNone) return false;

@@ -1,7 +1,7 @@
 // The browser's part of the kit's system functions: no installation and no player's folders, the
 // game's data read from the files packaged with the program (as POSIX reads files, in
-// posix/reading.cpp).
-#include "system.h"
+// shared_posix/reading.cpp).
+#include "kit/system.h"
 
 #include <string>
 

@@ -1,7 +1,8 @@
 // Why the game ends before it has shown, told on the page: the page says it over the canvas.
 #include <emscripten.h>
 
-#include "backend.h"
+#include "kit/backend.h"
+#include "kit/system.h"
 
 // Module.tellPlayer(sentence), when the page listens; the page shows it as the game's end.
 EM_JS(void, quillmoss_tell_player, (const char* reason), {

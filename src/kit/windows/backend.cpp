@@ -1,5 +1,5 @@
 // The Windows backend: one window, its mouse and keyboard, and frames shown at the display's pace.
-#include "backend.h"
+#include "kit/backend.h"
 
 #include <chrono>
 #include <cstdint>
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "blocking_loop.h"
-#include "folder_lock.h"
-#include "kit.h"
-#include "pace.h"
-#include "scale.h"
+#include "kit/blocking_loop.h"
+#include "kit/kit.h"
+#include "kit/pace.h"
+#include "kit/scale.h"
+#include "kit/system.h"
 #include "win32.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION

@@ -1,6 +1,6 @@
 // Code page 932 text decoded by Windows itself, one character at a time, so that whatever does
 // not decode is replaced instead of stopping.
-#include "cp932.h"
+#include "kit/system.h"
 #include "win32.h"
 
 namespace kit {

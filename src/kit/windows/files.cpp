@@ -1,10 +1,9 @@
 // Files and the folder lock on Windows, through the wide-character (W) functions.
-#include "files.h"
-
 #include <string>
 
-#include "folder_lock.h"
-#include "system.h"
+#include "kit/kit.h"
+#include "kit/seams.h"
+#include "kit/system.h"
 #include "win32.h"
 // The Windows headers name a function of their own so; this file defines the kit's.
 #undef ReplaceFile
@@ -171,8 +170,8 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
   return result;
 }
 
-bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
-                 ReplaceStep failAt) {
+bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size) {
+  const ReplaceStep failAt = seam::ReplaceFailure();
   const std::wstring named = win32::Widen(path);
   if (named.empty()) return false;
   // Through a symbolic link the file it names is replaced, beside itself, and the link stays.

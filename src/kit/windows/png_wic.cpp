@@ -1,6 +1,6 @@
 // PNG decoding and encoding through the Windows Imaging Component, held to the same answers as
 // on every other system: the file's own bytes are checked before WIC sees them.
-#include "png_io.h"
+#include "kit/system.h"
 #include "win32.h"
 // The Windows headers first: these need their types.
 #include <objbase.h>
@@ -10,8 +10,6 @@
 #include <cstring>
 #include <new>
 #include <vector>
-
-#include "system.h"
 
 namespace kit {
 namespace {

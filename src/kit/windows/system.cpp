@@ -1,7 +1,7 @@
 // The operating system's part of the kit on Windows, through the wide-character (W) functions.
 // A game there runs from the folder it was unpacked into, beside its img folder and its font,
 // wherever it is started from, and keeps its save there when the player may write it.
-#include "system.h"
+#include "kit/system.h"
 
 #include <array>
 #include <new>

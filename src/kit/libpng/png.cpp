@@ -8,8 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "png_io.h"
-#include "system.h"
+#include "kit/system.h"
 
 namespace kit {
 namespace {

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "files.h"
-#include "system.h"
+#include "kit/kit.h"
+#include "kit/system.h"
 
 namespace kit::system {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "system.h"
+#include "kit/system.h"
 
 namespace kit::posix {
 

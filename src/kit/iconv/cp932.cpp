@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cp932.h"
+#include "kit/system.h"
 
 namespace kit {
 namespace {
