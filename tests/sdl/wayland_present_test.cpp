@@ -118,14 +118,14 @@ TEST_P(WaylandPresentTest, AFrameWaitingForABufferGoesWhenOneComesBackAndTheWait
   constexpr int kHeight = 6;
   kit::Canvas canvas = kit::MakeCanvas(kWidth, kHeight);
   const SDL_Rect all{0, 0, kWidth, kHeight};
-  kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1);
-  kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1);
+  kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1, kWidth);
+  kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1, kWidth);
   server.WaitUntilAnswered();
   EXPECT_TRUE(Settle()) << "the wait spun: " << asked << " calls to the display";
   EXPECT_EQ(wl_display_get_error(client.display) != 0, c.lost);
   if (c.lost) {
     // A frame made after the display is gone waits for nothing either.
-    kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1);
+    kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1, kWidth);
     EXPECT_TRUE(Settle()) << "a later wait spun: " << asked << " calls to the display";
   } else {
     ASSERT_GE(wl_display_roundtrip(client.display), 0);
