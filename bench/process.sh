@@ -9,6 +9,7 @@
 # the same runs, the two taking turns (the one measured first changing from run to run), and the
 # figures are printed side by side with the ratio of the two run by run. QUILLMOSS_PARTS limits
 # the parts measured (for example "quillmoss flip lightsoff"; all of them unless told).
+# QUILLMOSS_WESTON_RENDERER chooses how the westons draw: pixman (unless told) or gl.
 #
 # Installs the peers first (sgt-puzzles' Flip and GNOME's Lights Off) when they are missing.
 # Starts its own Xvfb and then, RUNS times (default 3), runs each of the three programs in turn
@@ -26,8 +27,10 @@
 # Xvfb of its own, filled by the one client, at output scale 1 and 2), weston in place of Xvfb.
 # CPU is the time the scheduler gave all of the program's threads, in nanoseconds, from
 # /proc/PID/task/*/schedstat (the 10 ms ticks of /proc/PID/stat cannot see 0.05 %), as a share
-# of one core; the display server's share (Xvfb's, or weston's) over the same time is shown apart. Prints min, median and max over
-# the runs, and the game's start against Flip's run by run.
+# of one core; the display server's share (Xvfb's, or weston's) over the same time is shown apart,
+# and the two added up. Prints min, median and max over the runs, and run by run the game's start
+# against Flip's, the game and its display server against Flip and its, and weston's share
+# against Xvfb's.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -38,6 +41,19 @@ probe=$repo/build/bench/bench/first_picture
 seconds=${1:-10}
 runs=${2:-3}
 readonly kWaitSeconds=20
+# Weston's GL renderer on Mesa's llvmpipe in an X window has no EGL_EXT_buffer_age, and so draws
+# its whole output again at every repaint, whatever its clients damaged: its share follows the
+# count of frames alone. The pixman renderer draws only what its clients damaged, as Xvfb does
+# and as a desktop's compositor on a GPU does, knowing the age of its buffers.
+renderer=${QUILLMOSS_WESTON_RENDERER:-pixman}
+case $renderer in
+  pixman) renderer_option=--use-pixman ;;
+  gl) renderer_option=--use-gl ;;
+  *)
+    echo "process.sh: QUILLMOSS_WESTON_RENDERER is pixman or gl, not $renderer" >&2
+    exit 1
+    ;;
+esac
 
 cd "$repo"
 # shellcheck source=/dev/null
@@ -97,7 +113,7 @@ mkdir -m 700 "$work/xdg"
 start_weston() {
   local display=$DISPLAY
   rm -f "$work/xdg/$1"
-  XDG_RUNTIME_DIR=$work/xdg weston --backend=x11-backend.so \
+  XDG_RUNTIME_DIR=$work/xdg weston --backend=x11-backend.so "$renderer_option" \
     --shell=kiosk-shell.so --no-config --socket="$1" --width=800 --height=600 --scale="$2" \
     >"$work/$1.log" 2>&1 &
   weston_pid=$!
@@ -229,7 +245,12 @@ one_run() {
     kill "$weston_pid" 2>/dev/null || true
     wait "$weston_pid" 2>/dev/null || true
   fi
-  echo "$name $run $first $title_share $rest $flips $hwm" >>"$work/figures"
+  # Columns 11 to 13: the program and its display server together on the title, at rest and
+  # during the clicks.
+  echo "$name $run $first $title_share $rest $flips $hwm" |
+    awk '{ printf "%s %s %s %s %s %s %s %s %s %s", $1, $2, $3, $4, $5, $6, $7, $8, $9, $10
+           printf " %s", $4 == "-" ? "-" : sprintf("%.3f", $4 + $5)
+           printf " %.3f %.3f\n", $6 + $7, $8 + $9 }' >>"$work/figures"
   echo "run $run, $name: first picture $first ms; title $title_share, rest $rest," \
     "flips $flips (program % and display server % of one core); peak $hwm MB" >&2
 }
@@ -282,7 +303,7 @@ ratios() {
 echo
 echo "$runs runs of ${seconds} s per part, interleaved, on Xvfb $single_display (1024x768);" \
   "quillmoss2x on $double_display (1920x1440, Xft.dpi 192); wayland and wayland2x the game" \
-  "on weston (800x600 at output scale 1 and 2)"
+  "on weston (800x600 at output scale 1 and 2, its $renderer renderer)"
 if [[ -n $before ]]; then
   echo "the game: $game; the game before (-before): $before"
   printf "%-38s %26s   %26s   %26s\n" "" "min / median / max" "before: min / median / max" \
@@ -313,6 +334,9 @@ for name in "${parts[@]}"; do
   ((game_row)) && row "$name" "  $server while on the title, %" 5
   row "$name" "  $server while at rest, %" 7
   row "$name" "  $server during the clicks, %" 9
+  ((game_row)) && row "$name" "  with $server: title, %" 11
+  row "$name" "  with $server: at rest, %" 12
+  row "$name" "  with $server: clicks, %" 13
 done
 # figure LABEL COLUMN NAME BASE: NAME's figure over BASE's, run by run; and the build before's
 # beside it when there is one.
@@ -333,10 +357,16 @@ figure "title, wayland / X" 4 wayland quillmoss
 figure "a click every second, wayland / X" 8 wayland quillmoss
 figure "title, wayland2x / X 2x" 4 wayland2x quillmoss2x
 figure "a click every second, wayland2x / X 2x" 8 wayland2x quillmoss2x
+# The display server's share alone: weston's beside Xvfb's for the same game, run by run.
+figure "title, weston / Xvfb" 5 wayland quillmoss
+figure "a click every second, weston / Xvfb" 9 wayland quillmoss
+figure "title, weston 2x / Xvfb 2x" 5 wayland2x quillmoss2x
+figure "a click every second, weston 2x / Xvfb 2x" 9 wayland2x quillmoss2x
 # Against the peers: the game's figure over each peer's, run by run.
 for peer in flip lightsoff; do
   if ! has_part "$peer" || ! has_part quillmoss; then continue; fi
   figure "a click every second, quillmoss / $peer" 8 quillmoss "$peer"
+  figure "  and its server, quillmoss / $peer" 13 quillmoss "$peer"
   figure "at rest, quillmoss / $peer" 6 quillmoss "$peer"
   figure "first picture, quillmoss / $peer" 3 quillmoss "$peer"
   figure "peak memory, quillmoss / $peer" 10 quillmoss "$peer"

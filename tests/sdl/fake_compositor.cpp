@@ -23,7 +23,10 @@ void Destroy(wl_client*, wl_resource* resource) {
 void Attach(wl_client*, wl_resource* surface, wl_resource* buffer, std::int32_t, std::int32_t) {
   Of(surface).Attached(buffer);
 }
-void Damage(wl_client*, wl_resource*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void Damage(wl_client*, wl_resource* surface, std::int32_t, std::int32_t, std::int32_t width,
+            std::int32_t height) {
+  Of(surface).Damaged(surface, static_cast<long>(width) * height);
+}
 void Frame(wl_client* client, wl_resource*, std::uint32_t callback) {
   // Kept until the client goes, and never told the frame was shown.
   wl_resource_create(client, &wl_callback_interface, 1, callback);
@@ -53,6 +56,7 @@ void CreateSurface(wl_client* client, wl_resource* compositor, std::uint32_t id)
   wl_resource* surface =
       wl_resource_create(client, &wl_surface_interface, wl_resource_get_version(compositor), id);
   wl_resource_set_implementation(surface, &kSurface, &Of(compositor), nullptr);
+  Of(compositor).Made(surface);
 }
 void CreateRegion(wl_client*, wl_resource* compositor, std::uint32_t) {
   wl_resource_post_error(compositor, 0, "this compositor has no regions");
@@ -62,10 +66,58 @@ const struct wl_compositor_interface kCompositor = {
     .create_region = CreateRegion,
 };
 
+// Regions, where the compositor offers subsurfaces: kept by no one.
+void ChangeRegion(wl_client*, wl_resource*, std::int32_t, std::int32_t, std::int32_t,
+                  std::int32_t) {}
+const struct wl_region_interface kRegion = {
+    .destroy = Destroy,
+    .add = ChangeRegion,
+    .subtract = ChangeRegion,
+};
+void CreateKeptRegion(wl_client* client, wl_resource*, std::uint32_t id) {
+  wl_resource* region = wl_resource_create(client, &wl_region_interface, 1, id);
+  wl_resource_set_implementation(region, &kRegion, nullptr, nullptr);
+}
+const struct wl_compositor_interface kCompositorWithRegions = {
+    .create_surface = CreateSurface,
+    .create_region = CreateKeptRegion,
+};
+
 void BindCompositor(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
   wl_resource* compositor =
       wl_resource_create(client, &wl_compositor_interface, static_cast<int>(version), id);
   wl_resource_set_implementation(compositor, &kCompositor, data, nullptr);
+}
+void BindCompositorWithRegions(wl_client* client, void* data, std::uint32_t version,
+                               std::uint32_t id) {
+  wl_resource* compositor =
+      wl_resource_create(client, &wl_compositor_interface, static_cast<int>(version), id);
+  wl_resource_set_implementation(compositor, &kCompositorWithRegions, data, nullptr);
+}
+
+// Subsurfaces that go where they are put, and nothing else.
+void Place(wl_client*, wl_resource*, wl_resource*) {}
+void Move(wl_client*, wl_resource*, std::int32_t, std::int32_t) {}
+void SetMode(wl_client*, wl_resource*) {}
+const struct wl_subsurface_interface kSubsurface = {
+    .destroy = Destroy,
+    .set_position = Move,
+    .place_above = Place,
+    .place_below = Place,
+    .set_sync = SetMode,
+    .set_desync = SetMode,
+};
+void GetSubsurface(wl_client* client, wl_resource*, std::uint32_t id, wl_resource*, wl_resource*) {
+  wl_resource* subsurface = wl_resource_create(client, &wl_subsurface_interface, 1, id);
+  wl_resource_set_implementation(subsurface, &kSubsurface, nullptr, nullptr);
+}
+const struct wl_subcompositor_interface kSubcompositor = {
+    .destroy = Destroy,
+    .get_subsurface = GetSubsurface,
+};
+void BindSubcompositor(wl_client* client, void*, std::uint32_t, std::uint32_t id) {
+  wl_resource* subcompositor = wl_resource_create(client, &wl_subcompositor_interface, 1, id);
+  wl_resource_set_implementation(subcompositor, &kSubcompositor, nullptr, nullptr);
 }
 
 int OnStop(int, std::uint32_t, void* data) {
@@ -83,12 +135,14 @@ struct Compositor::Gone {
   wl_client** client;
 };
 
-Compositor::Compositor(Answer answer) : answer_(answer) {
+Compositor::Compositor(Answer answer, bool subsurfaces) : answer_(answer) {
   int ends[2];
   server_ = wl_display_create();
   if (server_ == nullptr || wl_display_init_shm(server_) != 0 ||
       wl_global_create(server_, &wl_compositor_interface, kCompositorVersion, this,
-                       BindCompositor) == nullptr ||
+                       subsurfaces ? BindCompositorWithRegions : BindCompositor) == nullptr ||
+      (subsurfaces && wl_global_create(server_, &wl_subcompositor_interface, 1, this,
+                                       BindSubcompositor) == nullptr) ||
       socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     throw std::runtime_error("cannot make the compositor");
   }
@@ -143,9 +197,28 @@ int Compositor::Commits() {
   return commits_;
 }
 
+std::vector<Damages> Compositor::CommitsBySurface() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Damages> all;
+  for (wl_resource* surface : surfaces_) all.push_back(committed_[surface]);
+  return all;
+}
+
+void Compositor::Made(wl_resource* surface) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  surfaces_.push_back(surface);
+}
+
+void Compositor::Damaged(wl_resource* surface, long area) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  damaged_[surface] += area;
+}
+
 void Compositor::Committed(wl_resource* surface) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    committed_[surface].push_back(damaged_[surface]);
+    damaged_[surface] = 0;
     if (++commits_ != 1) return;
   }
   const bool release = answer_ == Answer::kRelease || answer_ == Answer::kReleaseThenFatalError;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <wayland-client.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 #include "fake_compositor.h"
 #include "kit/canvas.h"
@@ -118,14 +120,14 @@ TEST_P(WaylandPresentTest, AFrameWaitingForABufferGoesWhenOneComesBackAndTheWait
   constexpr int kHeight = 6;
   kit::Canvas canvas = kit::MakeCanvas(kWidth, kHeight);
   const SDL_Rect all{0, 0, kWidth, kHeight};
-  kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1);
-  kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1);
+  kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1, kWidth);
+  kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1, kWidth);
   server.WaitUntilAnswered();
   EXPECT_TRUE(Settle()) << "the wait spun: " << asked << " calls to the display";
   EXPECT_EQ(wl_display_get_error(client.display) != 0, c.lost);
   if (c.lost) {
     // A frame made after the display is gone waits for nothing either.
-    kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1);
+    kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1, kWidth);
     EXPECT_TRUE(Settle()) << "a later wait spun: " << asked << " calls to the display";
   } else {
     ASSERT_GE(wl_display_roundtrip(client.display), 0);
@@ -150,5 +152,73 @@ INSTANTIATE_TEST_SUITE_P(Answers, WaylandPresentTest,
                          [](const testing::TestParamInfo<AnswerCase>& info) {
                            return info.param.name;
                          });
+
+struct LayerCase {
+  const char* name;
+  bool subsurfaces;  // the compositor offers them
+  // The damage of every commit of the window's own surface, and of the kit's over it.
+  fakewl::Damages window;
+  fakewl::Damages layer;
+};
+
+void PrintTo(const LayerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class WaylandLayerTest : public testing::TestWithParam<LayerCase> {};
+
+// SDL marks the whole of the window's own surface damaged each time a frame is shown on it, so
+// the frames go into a surface of the kit's own over it where the compositor has subsurfaces: the
+// window's surface is committed once, with a blank buffer, and each frame damages only what
+// changed in it.
+TEST_P(WaylandLayerTest, EachFrameDamagesWhatChangedAndTheWindowsSurfaceIsCommittedOnce) {
+  const LayerCase& c = GetParam();
+  fakewl::Compositor server(Answer::kRelease, c.subsurfaces);
+  Client client;
+  client.display = wl_display_connect_to_fd(server.ClientEnd());
+  ASSERT_NE(client.display, nullptr);
+  wl_registry* registry = wl_display_get_registry(client.display);
+  wl_registry_add_listener(registry, &kRegistryListener, &client);
+  ASSERT_GE(wl_display_roundtrip(client.display), 0);
+  ASSERT_NE(client.compositor, nullptr);
+  client.surface = wl_compositor_create_surface(client.compositor);
+  ASSERT_TRUE(kit::wayland::Begin(client.display, client.surface));
+
+  // The whole first frame (8×6), and once the compositor has handed its buffer back, a frame
+  // where a 3×2 region changed.
+  constexpr int kWidth = 8;
+  constexpr int kHeight = 6;
+  kit::Canvas canvas = kit::MakeCanvas(kWidth, kHeight);
+  const SDL_Rect all{0, 0, kWidth, kHeight};
+  kit::wayland::Show(canvas, &all, 1, kWidth, kHeight, 1, kWidth);
+  server.WaitUntilAnswered();
+  ASSERT_GE(wl_display_roundtrip(client.display), 0);
+  const SDL_Rect changed{2, 1, 3, 2};
+  kit::wayland::Show(canvas, &changed, 1, kWidth, kHeight, 1, kWidth);
+  ASSERT_GE(wl_display_roundtrip(client.display), 0);
+
+  const std::vector<fakewl::Damages> surfaces = server.CommitsBySurface();
+  ASSERT_EQ(surfaces.size(), c.layer.empty() ? 1U : 2U) << "surfaces made";
+  // The window's own surface first: the test made it before the kit made its own.
+  EXPECT_EQ(surfaces[0], c.window) << "the window's own surface";
+  if (!c.layer.empty()) {
+    EXPECT_EQ(surfaces[1], c.layer) << "the kit's surface";
+  }
+
+  kit::wayland::End();
+  wl_surface_destroy(client.surface);
+  wl_compositor_destroy(client.compositor);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(client.display);
+}
+
+// wl_surface.damage (the window's blank, in its own units) asks for all of it: INT_MAX × INT_MAX.
+constexpr long kEverything = static_cast<long>(INT_MAX) * INT_MAX;
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, WaylandLayerTest,
+    testing::Values(LayerCase{"WithSubsurfaces", true, {kEverything}, {8 * 6, 3 * 2}},
+                    LayerCase{"WithoutSubsurfaces", false, {8 * 6, 3 * 2}, {}}),
+    [](const testing::TestParamInfo<LayerCase>& info) { return info.param.name; });
 
 }  // namespace

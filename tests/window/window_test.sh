@@ -414,16 +414,17 @@ board_at_rest() {
 }
 
 # start_weston [OPTION...]: (again) a weston on the display, in a window that is its one
-# output, 800×600 at scale 2 (1600×1200 pixels), with a kiosk shell that fills the output
-# with the one client; its socket is "quillmoss" in $work/xdg. Sets `window` to that X window
-# and the scale factor to 2.
+# output, 800×600 at scale weston_scale (2 unless set: 1600×1200 pixels), with a kiosk shell
+# that fills the output with the one client; its socket is "quillmoss" in $work/xdg. Sets
+# `window` to that X window and the scale factor to weston_scale.
 weston=
+weston_scale=2
 start_weston() {
   [[ -n $weston ]] && stop "$weston"
   rm -f "$work/xdg/quillmoss"
   XDG_RUNTIME_DIR="$work/xdg" weston --backend=x11-backend.so --shell=kiosk-shell.so \
-    --no-config --socket=quillmoss --width="$kWidth" --height="$kHeight" --scale=2 "$@" \
-    >"$work/weston.log" 2>&1 &
+    --no-config --socket=quillmoss --width="$kWidth" --height="$kHeight" \
+    --scale="$weston_scale" "$@" >"$work/weston.log" 2>&1 &
   weston=$!
   started+=("$weston")
   local tries=$((kWaitSeconds * 10))
@@ -434,7 +435,7 @@ start_weston() {
     sleep 0.1
     window=$(xdotool search --pid "$weston" --class '^weston' 2>/dev/null | head -n 1)
   done
-  factor=2
+  factor=$weston_scale
 }
 
 # focus_weston: gives weston's window the X keyboard focus, which weston needs to take keys, before
@@ -465,11 +466,11 @@ wayland_probe() {
   started+=("$pid")
 }
 
-# wayland_game: starts the game in $work as a client of that weston, knowing nothing of the X
-# display; sets `pid`.
+# wayland_game [NAME=VALUE...]: starts the game in $work as a client of that weston, knowing
+# nothing of the X display, with the variables given set; sets `pid`.
 wayland_game() {
   (cd "$work" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY=quillmoss \
-    "$game" >"$work/game.out" 2>"$work/game.err") &
+    "$@" "$game" >"$work/game.out" 2>"$work/game.err") &
   pid=$!
   started+=("$pid")
 }
@@ -493,6 +494,35 @@ expect_reason_on_weston() {
     sleep 0.2
   done
   fail "weston's window does not show the reason (it shows $work/shot.rgb; $work/reason.rgb at 1x)"
+}
+
+# damage_per_commit W H SCALE: reads a Wayland client's own log of its requests (WAYLAND_DEBUG=
+# client) and prints, for every commit of a surface, the share of a window of W×H pixels (at
+# SCALE pixels to the unit) that the commit damaged: the damage asked for on that surface since
+# its last commit, each rectangle clipped to the window and added up (so overlaps count twice).
+# wl_surface.damage is in the window's units, wl_surface.damage_buffer in its pixels. The log
+# names objects as wl_surface@ID, or wl_surface#ID in later libwayland.
+damage_per_commit() {
+  awk -v w="$1" -v h="$2" -v scale="$3" '
+    function clip(v, most) { return v < 0 ? 0 : (v > most ? most : v) }
+    / -> wl_surface[@#][0-9]+\.(damage_buffer|damage|commit)\(/ {
+      match($0, /wl_surface[@#][0-9]+\.[a-z_]+\([^)]*\)/)
+      call = substr($0, RSTART, RLENGTH)
+      split(call, part, /[@#.(]/)
+      surface = part[2]
+      if (part[3] == "commit") {
+        printf "%s %.4f\n", surface, damaged[surface] / (w * h)
+        damaged[surface] = 0
+        next
+      }
+      args = substr(call, length(part[1]) + length(surface) + length(part[3]) + 4)
+      sub(/\)$/, "", args)
+      split(args, r, /, */)
+      s = part[3] == "damage" ? scale : 1
+      x1 = clip(r[1] * s, w); y1 = clip(r[2] * s, h)
+      x2 = clip((r[1] + r[3]) * s, w); y2 = clip((r[2] + r[4]) * s, h)
+      damaged[surface] += (x2 - x1) * (y2 - y1)
+    }'
 }
 
 # The title's continue button: a game pixel of it and its colour.
@@ -1271,6 +1301,42 @@ case $case_name in
     xdotool keyup Right
     press_escape_until_exit "$pid" game
     ((status == 0)) || fail "the game ended with status $status on Escape"
+    ;;
+
+  GameOnWaylandDamagesOnlyWhatChangedAtOneAndTwiceTheOutputScale)
+    # On the title each frame changes a few thin columns of the mosaic's lit cells: what each
+    # commit of the game tells the compositor to take in again (the damage in the game's own
+    # log of its requests) must be a small part of the window, never the whole of it.
+    need_tools weston
+    own_display "$kRoomyScreen"
+    mkdir -m 700 "$work/xdg"
+    ln -s "$img_dir" "$work/img"
+    readonly kWatchSeconds=3 kFewestCommits=10 kMostDamaged=0.05
+    for weston_scale in 1 2; do
+      # Without input devices: no cursor of the game's drawn over it, no focus to come.
+      start_weston --no-input
+      wayland_game WAYLAND_DEBUG=client
+      expect_client_size $((kWidth * factor)) $((kHeight * factor))
+      expect_game_pixels "$kContinueButton"
+      # The frames from the title on show, for a few seconds, until the quit request.
+      from=$(wc -l <"$work/game.err")
+      sleep "$kWatchSeconds"
+      to=$(wc -l <"$work/game.err")
+      kill -TERM "$pid"
+      wait_exit "$pid" game
+      ((status == 0)) || fail "the game ended with status $status on a quit request"
+      sed -n "$((from + 1)),${to}p" "$work/game.err" |
+        damage_per_commit $((kWidth * factor)) $((kHeight * factor)) "$factor" \
+          >"$work/damage-$weston_scale.txt"
+      commits=$(wc -l <"$work/damage-$weston_scale.txt")
+      ((commits >= kFewestCommits)) ||
+        fail "at scale $weston_scale the title committed $commits frames in ${kWatchSeconds}s"
+      worst=$(sort -g -k 2 "$work/damage-$weston_scale.txt" | tail -n 1 | cut -d ' ' -f 2)
+      awk -v worst="$worst" -v most="$kMostDamaged" 'BEGIN { exit !(worst <= most) }' ||
+        fail "at scale $weston_scale a frame of the title damaged $worst of the window" \
+          "(of $commits commits, $(awk -v most="$kMostDamaged" '$2 > most' \
+            "$work/damage-$weston_scale.txt" | wc -l) over $kMostDamaged)"
+    done
     ;;
 
   WindowShowsOnlyWithItsFirstFrame)

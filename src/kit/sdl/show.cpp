@@ -120,7 +120,10 @@ void Send(const Canvas& canvas) {
     }
     if (wayland::Begun()) {
       // Even a frame the same as the one before lets a frame that waited for a buffer go out.
-      wayland::Show(canvas, state.rects.data(), static_cast<int>(sent), width, height, factor);
+      int units = 0;
+      SDL_GetWindowSize(state.window, &units, nullptr);
+      wayland::Show(canvas, state.rects.data(), static_cast<int>(sent), width, height, factor,
+                    units);
     } else if (x11::Begun()) {
       if (!x11::Show(canvas, state.rects.data(), static_cast<int>(sent), width, height, factor)) {
         // No image of the window's size could be made: the window's own pixels from now on.

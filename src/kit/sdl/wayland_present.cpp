@@ -1,4 +1,14 @@
 // Frames shown on a Wayland window through shared-memory buffers, without OpenGL.
+//
+// The frames go into a surface of the kit's own, laid over the window's as a subsurface that
+// takes no input, and only that surface is committed. SDL asks to hear of every frame shown on
+// the window's own surface, and each time it hears, it marks the whole surface damaged (a
+// workaround of its own for a GPU driver); committed there, every frame would have the
+// compositor take in and draw the whole window again, however little changed. The window's own
+// surface is given a blank buffer of its size once (for the window to be shown and to take the
+// pointer's presses) and is committed again only when that size changes, so what SDL marks on it
+// waits there, unseen. Where the compositor offers no subsurfaces, or the window's pixels are not
+// a whole number of its units, the frames go into the window's own surface.
 #include "wayland_present.h"
 
 #include <poll.h>
@@ -73,6 +83,13 @@ struct Buffer {
   Regions owed;                    // what changed since it was last written
 };
 
+// The window's own surface under the kit's, and the blank buffer that it shows.
+struct Backing {
+  wl_buffer* buffer = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
 struct Presenter {
   wl_display* display = nullptr;
   wl_surface* surface = nullptr;
@@ -83,6 +100,15 @@ struct Presenter {
   wl_surface* surfaceOnQueue = nullptr;  // asks when a frame has been shown
   wl_registry* registry = nullptr;
   wl_shm* shm = nullptr;
+  wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;
+  // The kit's surface over the window's, when the compositor offers subsurfaces.
+  wl_surface* layer = nullptr;
+  wl_subsurface* sublayer = nullptr;
+  int layerScale = 0;  // its buffer scale, as last set (0: never)
+  int layerWidth = 0;  // its size in the window's units, as its opaque region was last set
+  int layerHeight = 0;
+  Backing backing;
   bool keepsShown = false;  // the display kept a buffer on show until another came
   Buffer buffers[kBuffers];
   Regions unsent;  // what changed since the last frame committed
@@ -91,6 +117,7 @@ struct Presenter {
   int width = 0;
   int height = 0;
   int factor = 1;
+  int scale = 0;  // the window's pixels to one of its units, or 0 when not a whole number
 };
 
 Presenter& State() {
@@ -113,10 +140,18 @@ void OnShown(void* data, wl_callback* callback, std::uint32_t) {
 const wl_callback_listener kShownListener = {OnShown};
 
 void OnGlobal(void*, wl_registry* registry, std::uint32_t name, const char* interface,
-              std::uint32_t) {
+              std::uint32_t version) {
   Presenter& state = State();
   if (state.shm == nullptr && std::strcmp(interface, wl_shm_interface.name) == 0) {
     state.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (state.compositor == nullptr &&
+             std::strcmp(interface, wl_compositor_interface.name) == 0) {
+    state.compositor = static_cast<wl_compositor*>(wl_registry_bind(
+        registry, name, &wl_compositor_interface, std::min(version, kDamageBufferVersion)));
+  } else if (state.subcompositor == nullptr &&
+             std::strcmp(interface, wl_subcompositor_interface.name) == 0) {
+    state.subcompositor = static_cast<wl_subcompositor*>(
+        wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
   }
 }
 void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -129,30 +164,40 @@ void Drop(Buffer& b) {
   b = Buffer{};
 }
 
-// A buffer of width×height pixels in memory of its own, owing the whole picture.
-bool Make(Buffer& b, int width, int height, int factor) {
-  Presenter& state = State();
-  Drop(b);
+// A buffer of width×height pixels in memory of its own, mapped into `pixels` unless that is
+// nullptr (then nothing ever writes it, and it stays blank); nullptr when none could be made.
+wl_buffer* MakeBuffer(int width, int height, std::uint32_t** pixels) {
   const int stride = width * static_cast<int>(sizeof(std::uint32_t));
   const std::size_t bytes = static_cast<std::size_t>(stride) * height;
-  if (width <= 0 || height <= 0 || bytes > INT_MAX) return false;
+  if (width <= 0 || height <= 0 || bytes > INT_MAX) return nullptr;
   const int fd = memfd_create("quillmoss-frame", MFD_CLOEXEC);
-  if (fd < 0) return false;
-  void* pixels = MAP_FAILED;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0) {
-    pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (fd < 0) return nullptr;
+  bool made = ftruncate(fd, static_cast<off_t>(bytes)) == 0;
+  if (made && pixels != nullptr) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    made = memory != MAP_FAILED;
+    if (made) *pixels = static_cast<std::uint32_t*>(memory);
   }
-  if (pixels == MAP_FAILED) {
+  if (!made) {
     close(fd);
-    return false;
+    return nullptr;
   }
-  wl_shm_pool* pool = wl_shm_create_pool(state.shm, fd, static_cast<std::int32_t>(bytes));
-  b.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, kFormat);
+  wl_shm_pool* pool = wl_shm_create_pool(State().shm, fd, static_cast<std::int32_t>(bytes));
+  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, kFormat);
   wl_shm_pool_destroy(pool);
   close(fd);  // the display has its own descriptor by now
+  return buffer;
+}
+
+// A buffer of width×height pixels to present in, owing the whole picture.
+bool Make(Buffer& b, int width, int height, int factor) {
+  Drop(b);
+  std::uint32_t* pixels = nullptr;
+  b.buffer = MakeBuffer(width, height, &pixels);
+  if (b.buffer == nullptr) return false;
   wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
-  b.pixels = static_cast<std::uint32_t*>(pixels);
-  b.bytes = bytes;
+  b.pixels = pixels;
+  b.bytes = static_cast<std::size_t>(width) * height * sizeof(std::uint32_t);
   b.width = width;
   b.height = height;
   b.factor = factor;
@@ -239,6 +284,48 @@ void CopyRegion(Buffer& b, const Canvas& canvas, const SDL_Rect& r) {
                b.width, r.w, r.h, b.factor);
 }
 
+// Whether the frames go into the kit's own surface.
+bool OnTheLayer() {
+  const Presenter& state = State();
+  return state.layer != nullptr && state.scale > 0;
+}
+
+// Readies the kit's surface for a frame of the size and scale last asked for: its buffer scale,
+// and its region the window's pixels show through nowhere.
+void FitTheLayer() {
+  Presenter& state = State();
+  // Empty until now (or after frames went to the window's surface): it is sent the whole frame.
+  if (state.layerScale == 0) state.unsent.SetAll();
+  if (state.layerScale != state.scale) {
+    wl_surface_set_buffer_scale(state.layer, state.scale);
+    state.layerScale = state.scale;
+  }
+  const int width = state.width / state.scale;
+  const int height = state.height / state.scale;
+  if (width == state.layerWidth && height == state.layerHeight) return;
+  wl_region* opaque = wl_compositor_create_region(state.compositor);
+  wl_region_add(opaque, 0, 0, width, height);
+  wl_surface_set_opaque_region(state.layer, opaque);
+  wl_region_destroy(opaque);
+  state.layerWidth = width;
+  state.layerHeight = height;
+}
+
+// Gives the window's own surface a blank buffer of width×height pixels, unless it has one.
+void Back(int width, int height) {
+  Presenter& state = State();
+  Backing& backing = state.backing;
+  if (backing.buffer != nullptr && backing.width == width && backing.height == height) return;
+  wl_buffer* blank = MakeBuffer(width, height, nullptr);
+  if (blank == nullptr) return;
+  wl_surface_attach(state.surface, blank, 0, 0);
+  wl_surface_damage(state.surface, 0, 0, INT_MAX, INT_MAX);
+  wl_surface_commit(state.surface);
+  // The one it replaces is the display's no more once the commit is in.
+  if (backing.buffer != nullptr) wl_buffer_destroy(backing.buffer);
+  backing = Backing{blank, width, height};
+}
+
 // Sends what is unsent of the last frame asked for, when a buffer can take it.
 void SendUnsent() {
   Presenter& state = State();
@@ -255,21 +342,41 @@ void SendUnsent() {
   }
   b->owed.Clear();
 
-  wl_surface_attach(state.surface, b->buffer, 0, 0);
+  wl_surface* surface = OnTheLayer() ? state.layer : state.surface;
+  if (surface == state.layer) {
+    FitTheLayer();
+  } else if (state.layerScale != 0) {
+    // From the kit's surface back to the window's: the kit's is emptied, and the window's shows
+    // the whole frame instead of its blank.
+    wl_surface_attach(state.layer, nullptr, 0, 0);
+    wl_surface_commit(state.layer);
+    state.layerScale = 0;
+    state.layerWidth = state.layerHeight = 0;
+    state.unsent.SetAll();
+  }
+  wl_surface_attach(surface, b->buffer, 0, 0);
   const int f = state.factor;
-  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(state.surface)) < kDamageBufferVersion) {
-    wl_surface_damage(state.surface, 0, 0, INT_MAX, INT_MAX);
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) < kDamageBufferVersion) {
+    wl_surface_damage(surface, 0, 0, INT_MAX, INT_MAX);
   } else if (state.unsent.all) {
-    wl_surface_damage_buffer(state.surface, 0, 0, seen.w * f, seen.h * f);
+    wl_surface_damage_buffer(surface, 0, 0, seen.w * f, seen.h * f);
   } else {
     for (const SDL_Rect& r : state.unsent.list) {
-      wl_surface_damage_buffer(state.surface, r.x * f, r.y * f, r.w * f, r.h * f);
+      wl_surface_damage_buffer(surface, r.x * f, r.y * f, r.w * f, r.h * f);
     }
   }
   if (b->showing != nullptr) wl_callback_destroy(b->showing);
-  b->showing = wl_surface_frame(state.surfaceOnQueue);
+  b->showing = wl_surface_frame(surface == state.layer ? state.layer : state.surfaceOnQueue);
   wl_callback_add_listener(b->showing, &kShownListener, b);
-  wl_surface_commit(state.surface);
+  wl_surface_commit(surface);
+  // The window's own surface is shown (and sized) by its blank buffer, after the kit's has
+  // something to show over it.
+  if (surface == state.layer) {
+    Back(state.width, state.height);
+  } else if (state.backing.buffer != nullptr) {
+    wl_buffer_destroy(state.backing.buffer);
+    state.backing = Backing{};
+  }
   wl_display_flush(state.display);
   b->held = true;
   b->shown = false;
@@ -300,12 +407,28 @@ bool Begin(wl_display* display, wl_surface* surface) {
     End();
     return false;
   }
+  if (state.compositor != nullptr && state.subcompositor != nullptr) {
+    // Made from proxies on the kit's queue, the surface and what it is told of are the kit's.
+    state.layer = wl_compositor_create_surface(state.compositor);
+    // The pointer's presses go through it to the window's surface, where SDL takes them.
+    wl_region* none = wl_compositor_create_region(state.compositor);
+    wl_surface_set_input_region(state.layer, none);
+    wl_region_destroy(none);
+    state.sublayer = wl_subcompositor_get_subsurface(state.subcompositor, state.layer, surface);
+    // Its frames go on show as they are committed, without the window's surface.
+    wl_subsurface_set_desync(state.sublayer);
+  }
   return true;
 }
 
 void End() {
   Presenter& state = State();
   for (Buffer& b : state.buffers) Drop(b);
+  if (state.sublayer != nullptr) wl_subsurface_destroy(state.sublayer);
+  if (state.layer != nullptr) wl_surface_destroy(state.layer);
+  if (state.backing.buffer != nullptr) wl_buffer_destroy(state.backing.buffer);
+  if (state.subcompositor != nullptr) wl_subcompositor_destroy(state.subcompositor);
+  if (state.compositor != nullptr) wl_compositor_destroy(state.compositor);
   if (state.shm != nullptr) wl_shm_destroy(state.shm);
   if (state.registry != nullptr) wl_registry_destroy(state.registry);
   if (state.displayOnQueue != nullptr) wl_proxy_wrapper_destroy(state.displayOnQueue);
@@ -320,13 +443,15 @@ bool Begun() {
 }
 
 void Show(const Canvas& canvas, const SDL_Rect* regions, int count, int width, int height,
-          int factor) {
+          int factor, int units) {
   Presenter& state = State();
   if (state.shm == nullptr) return;
   state.canvas = &canvas;
   state.width = width;
   state.height = height;
   state.factor = factor;
+  const int scale = units > 0 ? width / units : 0;
+  state.scale = scale > 0 && scale * units == width && height % scale == 0 ? scale : 0;
   state.unsent.Add(regions, count);
   for (Buffer& b : state.buffers) {
     if (b.buffer != nullptr) b.owed.Add(regions, count);

@@ -19,10 +19,11 @@ bool Begun();
 
 // Shows `canvas` in a buffer of width×height pixels, each game pixel a factor×factor block at the
 // top left: the `count` regions in `regions` (game pixels, inside what the buffer shows) changed
-// since the frame asked for before. While the display holds the buffer the frame waits, and goes
-// out with the next one asked for (or at Settle); the canvas must stay until then.
+// since the frame asked for before. The window is `units` of its own units wide (width pixels).
+// While the display holds the buffer the frame waits, and goes out with the next one asked for
+// (or at Settle); the canvas must stay until then.
 void Show(const Canvas& canvas, const SDL_Rect* regions, int count, int width, int height,
-          int factor);
+          int factor, int units);
 // Sends the frame still waiting for a buffer, if any, waiting for the display as long as that
 // takes (boundedly): before the game sleeps until something happens.
 void Settle();
