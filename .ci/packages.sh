@@ -8,15 +8,16 @@ packages_updated=0
 
 # What run.sh needs to build the game (the `game` preset) and start it, and to make its Debian
 # package: the compiler, CMake, SDL2, the Wayland client library, libpng, X11 and its shared-memory
-# extension (libXext), the bitmap font its texts are drawn in, and CPack's `file` and
+# extension (libXext), the bitmap font its texts are drawn in, gettext's msgfmt (the catalogues of
+# its texts, its menu entry and metadata in each language), and CPack's `file` and
 # `dpkg-shlibdeps`; and the X server's core fonts, which SDL's message box (why the game cannot
 # start) is drawn in on X: without them an X server installed bare (or Xwayland) shows no box.
 game_packages=(build-essential cmake pkg-config libsdl2-dev libwayland-dev libpng-dev zlib1g-dev
-  libx11-dev libxext-dev unifont file dpkg-dev xfonts-base)
+  libx11-dev libxext-dev unifont gettext file dpkg-dev xfonts-base)
 # What `run.sh --web` needs to build the site (the `web` preset) and serve it: Emscripten, CMake,
-# stb_image, the font its glyphs are cut from, zopflipng (the images made smaller, with the same
-# pixels), and Python for the server.
-web_packages=(emscripten cmake libstb-dev unifont zopfli python3)
+# stb_image, the font its glyphs are cut from, gettext's msgfmt (the catalogues of its texts),
+# zopflipng (the images made smaller, with the same pixels), and Python for the server.
+web_packages=(emscripten cmake libstb-dev unifont gettext zopfli python3)
 # What test.sh needs besides: the test libraries and the tools of every test it runs (real
 # windows, Wayland, Wine and the Windows cross-build, the installation's validators).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick

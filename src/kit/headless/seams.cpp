@@ -1,11 +1,14 @@
-// The seams of the headless kit: random draws a test scripts and file reads it refuses.
+// The seams of the headless kit: random draws a test scripts, file reads it refuses, and the
+// player's languages and catalogues it chooses.
 #include "seams.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core.h"
 #include "headless.h"
+#include "language.h"
 
 namespace kit {
 namespace {
@@ -16,6 +19,12 @@ struct Seams {
   bool scripted = false;
   std::string scriptProblem;
   std::vector<std::string> unreadable;
+  // The languages the player asks for: none (the C locale) until a test says otherwise, or the
+  // system's when it asks for those.
+  bool systemLanguages = false;
+  std::vector<std::string> languages;
+  bool catalogueFolderNamed = false;
+  std::string catalogueFolder;
 };
 
 Seams& State() {
@@ -61,6 +70,20 @@ bool ReadRefused(const char* path) {
   return false;
 }
 
+bool Languages(std::vector<std::string>& languages) {
+  const Seams& state = State();
+  if (state.systemLanguages) return false;
+  languages = state.languages;
+  return true;
+}
+
+bool CatalogueFolder(std::string& folder) {
+  const Seams& state = State();
+  if (!state.catalogueFolderNamed) return false;
+  folder = state.catalogueFolder;
+  return true;
+}
+
 void EndRun() {
   Seams& state = State();
   state.script.clear();
@@ -91,6 +114,39 @@ const std::string& ScriptProblem() {
 
 void RefuseFileReads(const char* path) {
   State().unreadable.emplace_back(path);
+}
+
+namespace {
+
+// Texts already shown were drawn in the language before.
+void ChooseLanguageAgain() {
+  ForgetLanguage();
+  core::ForgetShown();
+}
+
+}  // namespace
+
+void UseLanguages(std::vector<std::string> languages) {
+  Seams& state = State();
+  state.systemLanguages = false;
+  state.languages = std::move(languages);
+  ChooseLanguageAgain();
+}
+
+void UseSystemLanguages() {
+  State().systemLanguages = true;
+  ChooseLanguageAgain();
+}
+
+void ReadCataloguesFrom(const char* folder) {
+  Seams& state = State();
+  state.catalogueFolderNamed = folder != nullptr;
+  state.catalogueFolder = folder != nullptr ? folder : "";
+  ChooseLanguageAgain();
+}
+
+const std::string& CatalogueInUse() {
+  return kit::CatalogueInUse();
 }
 
 }  // namespace headless
