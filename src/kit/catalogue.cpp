@@ -99,11 +99,10 @@ bool ReadCatalogue(const unsigned char* bytes, std::size_t size, Catalogue& cata
 }
 
 const std::string* FindTranslation(const Catalogue& catalogue, std::string_view original) {
-  const auto found = std::lower_bound(
-      catalogue.messages.begin(), catalogue.messages.end(), original,
-      [](const std::pair<std::string, std::string>& message, std::string_view key) {
-        return std::string_view(message.first) < key;
-      });
+  const auto found =
+      std::lower_bound(catalogue.messages.begin(), catalogue.messages.end(), original,
+                       [](const std::pair<std::string, std::string>& message,
+                          std::string_view key) { return std::string_view(message.first) < key; });
   if (found == catalogue.messages.end() || found->first != original || found->second.empty()) {
     return nullptr;
   }

@@ -4,6 +4,8 @@
 // nothing at all (the C locale); the sentences told outside the window in the same language; the
 // question's click regions whatever the language; and every catalogue's texts drawable where the
 // game draws them.
+#include "kit/language.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +19,6 @@
 #include "kit/cp932.h"
 #include "kit/font.h"
 #include "kit/headless.h"
-#include "kit/language.h"
 #include "player_locale.h"
 #include "puzzle/stages.h"
 
@@ -89,7 +90,7 @@ class LanguageTest : public GameTest, public testing::WithParamInterface<Player>
 #ifdef _WIN32
     kit::headless::UseLanguages(GetParam().windowsLanguages);
 #else
-    locale_.emplace(std::initializer_list<std::pair<const char*, const char*>>{
+    locale_.emplace(std::initializer_list<std::pair<const char*, const char*> >{
         {"LANGUAGE", GetParam().language}, {"LANG", GetParam().lang}});
     kit::headless::UseSystemLanguages();
 #endif
@@ -119,16 +120,18 @@ testing::AssertionResult SameIn(const kit::Canvas& want, int x1, int y1, int x2,
   const kit::Canvas& screen = kit::headless::Screen();
   if (want.pixels.empty()) return testing::AssertionFailure() << "the font cannot be read";
   int wrong = 0;
-  std::string first;
+  int firstX = 0, firstY = 0;
   for (int y = y1; y < y2; ++y) {
     for (int x = x1; x < x2; ++x) {
       if (screen.At(x, y) != want.At(x, y) && wrong++ == 0) {
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        firstX = x;
+        firstY = y;
       }
     }
   }
   if (wrong == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << wrong << " pixels differ, the first at " << first;
+  return testing::AssertionFailure()
+         << wrong << " pixels differ, the first at (" << firstX << ", " << firstY << ")";
 }
 
 TEST_P(LanguageTest, TheQuestionAndItsAnswersAreDrawnInThePlayersLanguage) {

@@ -1,6 +1,8 @@
 // The player's language: reading catalogues as msgfmt writes them, which catalogue a player's
 // languages reach, the locale's variables as gettext reads them, sentences filled in, and
 // translations written in code page 932 for the text draw.
+#include "kit/language.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +16,6 @@
 #include "kit/cp932.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "kit/language.h"
 #include "kit/system.h"
 #include "player_locale.h"
 #include "support.h"
@@ -253,7 +254,9 @@ struct FillCase {
 };
 
 const FillCase kFills[] = {
-    {"InOrder", "Quillmoss cannot read %s: %s.", {"save.txt", "Is a directory"},
+    {"InOrder",
+     "Quillmoss cannot read %s: %s.",
+     {"save.txt", "Is a directory"},
      "Quillmoss cannot read save.txt: Is a directory."},
     {"ByNumber", "%2$s, then %1$s", {"first", "second"}, "second, then first"},
     {"NumberTwice", "%1$s and %1$s", {"it"}, "it and it"},
@@ -305,11 +308,11 @@ const EncodeCase kEncodings[] = {
      "\xE3\x82\x89 \xE3\x82\xA2\xE3\x82\xBD\xE3\x83\x96 \xEF\xBC\x9F",
      "\x83\x5a\x81\x5b\x83\x75\x83\x66\x81\x5b\x83\x5e\x20\x83\x92\x20\x83\x50\x83\x56\x83\x65"
      "\x20\x82\xcd\x82\xb6\x82\xdf\x82\xa9\x82\xe7\x20\x83\x41\x83\x5c\x83\x75\x20\x81\x48"},
-    {"Kanji", "\xE9\x96\x8B", "\x8a\x4a"},                   // 開
-    {"HalfWidthKatakana", "\xEF\xBD\xB1", "\xb1"},           // ｱ, one byte
-    {"FirstOfTwoCodes", "\xEF\xBF\xA2", "\x81\xca"},         // ¬, also NEC's 0xEEF9, IBM's 0xFA54
-    {"FirstOfThreeCodes", "\xE2\x88\xB5", "\x81\xe6"},       // ∵, also 0x879A and 0xFA5B
-    {"LetterTheCodePageLacks", "caf\xC3\xA9", "caf?"},       // é
+    {"Kanji", "\xE9\x96\x8B", "\x8a\x4a"},              // 開
+    {"HalfWidthKatakana", "\xEF\xBD\xB1", "\xb1"},      // ｱ, one byte
+    {"FirstOfTwoCodes", "\xEF\xBF\xA2", "\x81\xca"},    // ¬, also NEC's 0xEEF9, IBM's 0xFA54
+    {"FirstOfThreeCodes", "\xE2\x88\xB5", "\x81\xe6"},  // ∵, also 0x879A and 0xFA5B
+    {"LetterTheCodePageLacks", "caf\xC3\xA9", "caf?"},  // é
     {"BrokenUtf8", "a\xE3\x83z", "a?z"},
 };
 
@@ -367,10 +370,8 @@ class LocaleTest : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleTest, AsksForTheLanguagesGettextWould) {
   const LocaleCase& c = GetParam();
-  const testing_support::PlayerLocale locale{{"LANGUAGE", c.language},
-                      {"LC_ALL", c.all},
-                      {"LC_MESSAGES", c.messages},
-                      {"LANG", c.lang}};
+  const testing_support::PlayerLocale locale{
+      {"LANGUAGE", c.language}, {"LC_ALL", c.all}, {"LC_MESSAGES", c.messages}, {"LANG", c.lang}};
   EXPECT_EQ(kit::system::PlayerLanguages(), c.asked);
 }
 
@@ -391,13 +392,20 @@ struct BuiltCase {
 
 const BuiltCase kBuilt[] = {
     {"CLocale", {}, "", "Another copy of Quillmoss is already running in this folder."},
-    {"English", {"en_US.UTF-8"}, "en", "Another copy of Quillmoss is already running in this folder."},
-    {"Japanese", {"ja_JP.UTF-8"}, "ja",
+    {"English",
+     {"en_US.UTF-8"},
+     "en",
+     "Another copy of Quillmoss is already running in this folder."},
+    {"Japanese",
+     {"ja_JP.UTF-8"},
+     "ja",
      "\xE3\x81\x93\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\xE3\x83\xBC\xE3\x81"
      "\xA7\xE3\x81\xAF\xE3\x80\x81Quillmoss \xE3\x81\x8C\xE3\x81\x99\xE3\x81\xA7\xE3\x81\xAB\xE5"
      "\x88\xA5\xE3\x81\xAB\xE8\xB5\xB7\xE5\x8B\x95\xE3\x81\x97\xE3\x81\xA6\xE3\x81\x84\xE3\x81"
      "\xBE\xE3\x81\x99\xE3\x80\x82"},
-    {"OtherLanguage", {"fr_FR.UTF-8"}, "en",
+    {"OtherLanguage",
+     {"fr_FR.UTF-8"},
+     "en",
      "Another copy of Quillmoss is already running in this folder."},
 };
 

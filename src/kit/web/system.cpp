@@ -16,7 +16,8 @@ EM_JS(void, quillmoss_languages, (char* out, int size), {
   const list = Module["languages"];
   const names = Array.isArray(list) ? list.filter(function(name) {
     return typeof name == "string" && name.length > 0 && name.indexOf(":") < 0;
-  }) : [];
+  })
+                                    : [];
   stringToUTF8(names.join(":"), out, size);
 });
 
@@ -40,8 +41,8 @@ std::string SaveFolderFor(const std::string&, const std::string&) {
 
 // TRANSLATORS: where a page keeps its save, and why it has no folder for it, in "Quillmoss cannot
 // create its save folder ...: ...".
-const UnnamedSaveFolder kUnnamedSaveFolder = {
-    Translatable("the page's storage"), Translatable("a page keeps its save in the browser")};
+const UnnamedSaveFolder kUnnamedSaveFolder = {Translatable("the page's storage"),
+                                              Translatable("a page keeps its save in the browser")};
 
 // The glyphs a code page 932 text can reach, cut from unifont and packed when the site is built.
 std::string DefaultFontFile() {
