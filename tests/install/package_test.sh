@@ -162,7 +162,7 @@ case $case_name in
       '<caption xml:lang="ja">タイトル画面</caption>'; do
       grep -qF "$element" "$installed_metainfo" || fail "the installed metadata has no $element"
     done
-    english_paragraphs=$(sed -n '/<description>/,/<\/description>/p' "$metainfo" | grep -c '<p>')
+    english_paragraphs=$(sed -n '/^  <description>/,/^  <\/description>/p' "$metainfo" | grep -c '<p>')
     for language in "${kTranslated[@]}"; do
       for key in Name GenericName Comment Keywords; do
         grep -q "^$key\[$language\]=." "$entry" || fail "the desktop entry has no $key[$language]"
@@ -178,13 +178,14 @@ case $case_name in
       page=$share/man/$language/man6/quillmoss.6.gz
       warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$work/man-$language.txt")
       [[ -z $warnings ]] || fail "man warns on the $language page: $warnings"
-      english=$(lexgrog "$share/man/man6/quillmoss.6.gz" | sed 's/^[^"]*"//; s/"$//')
-      translated=$(lexgrog "$page" | sed 's/^[^"]*"//; s/"$//')
+      english=$(LC_ALL=C.UTF-8 lexgrog "$share/man/man6/quillmoss.6.gz" | sed 's/^[^"]*"//; s/"$//')
+      translated=$(LC_ALL=C.UTF-8 lexgrog "$page" | sed 's/^[^"]*"//; s/"$//')
       [[ $translated == "quillmoss - "?* && $translated != "$english" ]] ||
         fail "the $language manual page's short description is '$translated' (in English '$english')"
     done
-    grep -qxF "quillmoss - タイル反転パズル: すべてのタイルを表に戻す" <(lexgrog "$share/man/ja/man6/quillmoss.6.gz" | sed 's/^[^"]*"//; s/"$//') ||
-      fail "the Japanese manual page's short description is $(lexgrog "$share/man/ja/man6/quillmoss.6.gz")"
+    japanese=$(LC_ALL=C.UTF-8 lexgrog "$share/man/ja/man6/quillmoss.6.gz" | sed 's/^[^"]*"//; s/"$//')
+    [[ $japanese == "quillmoss - タイル反転パズル: すべてのタイルを表に戻す" ]] ||
+      fail "the Japanese manual page's short description is '$japanese'"
     ! grep -q 'xml:lang="en"' "$installed_metainfo" || fail "the metadata repeats its English as en"
     ! grep -q '\[en\]=' "$entry" || fail "the desktop entry repeats its English as en"
     for language in "${kLanguages[@]}"; do
