@@ -19,10 +19,11 @@ game_packages=(build-essential cmake pkg-config libsdl2-dev libwayland-dev libpn
 # zopflipng (the images made smaller, with the same pixels), and Python for the server.
 web_packages=(emscripten cmake libstb-dev unifont gettext zopfli python3)
 # What test.sh needs besides: the test libraries and the tools of every test it runs (real
-# windows, Wayland, Wine and the Windows cross-build, the installation's validators).
+# windows, Wayland, Wine and the Windows cross-build with the locales its users speak, the
+# installation's validators).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick
   clang x11-xserver-utils weston libxss-dev libxtst-dev dbus-bin dbus-x11
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 valgrind
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 locales valgrind
   lintian appstream desktop-file-utils man-db)
 
 # The browser's part of test.sh: Emscripten, stb_image (the web build's decoder, tested on Linux
