@@ -17,7 +17,6 @@
 namespace {
 
 // The layout below repeats the game's own; the agreement check in the benchmark catches drift.
-constexpr double kPi = 3.14159265358;
 constexpr double kLogoTiltDegrees = -7.5;
 constexpr kit::Colour kWhite = 0xFFFFFF;
 

@@ -1,11 +1,14 @@
 // One run of the web site's figures, in headless Chromium: prints one line
 //   BYTES BYTES_ONCE FIRST_MS TITLE_% REST_% CLICKS_% WASM_MB FLOOR_% IDLE_%
+//   WIDE_TITLE_% WIDE_CLICKS_% PHONE_TITLE_% PHONE_CLICKS_%
 // (bytes sent on the first visit, compressed as a static host sends them, in all and counting
 // each file once; from the navigation's start to the first title picture on the canvas; the
 // share of one core that every Chromium process took together on the title, at rest and with a
 // click every second; the program's wasm memory at the end; and, as the floor under the title's
 // figure, the share an empty page takes that asks for an animation frame at every refresh and
-// puts one pixel on a canvas, and under the one at rest, the share a page doing nothing takes).
+// puts one pixel on a canvas, and under the one at rest, the share a page doing nothing takes;
+// then the title and a click a second again, on a 1280x800 window at one device pixel a CSS
+// pixel, and on a phone held upright, 390x844 at three, tapped).
 // Run by bench/web.sh, which runs the desktop game beside it.
 //
 //   node bench/web.mjs SITE_DIR SECONDS
@@ -162,6 +165,37 @@ function watch() {
   }
 }
 
+// The share on the title and with a click (or a tap) on a tile every second, on a fresh page of
+// `viewport` at `deviceScaleFactor`.
+async function screen(browser, viewport, deviceScaleFactor, touch) {
+  const context = await browser.newContext(
+      {viewport, deviceScaleFactor, isMobile: touch, hasTouch: touch, serviceWorkers: 'block'});
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(watch);
+    await page.goto(address);
+    await page.waitForFunction(() => window.__firstPicture !== undefined, null, {timeout: 60000});
+    await sleep(1000);
+    const title = await share(() => sleep(seconds * 1000));
+    const tap = async (x, y) => {
+      const point = await pagePoint(page, x, y);
+      if (touch) await page.touchscreen.tap(point.x, point.y);
+      else await page.mouse.click(point.x, point.y);
+    };
+    await tap(200, 410);
+    await sleep(1000);
+    const clicks = await share(async () => {
+      for (let i = 0; i < seconds; ++i) {
+        await tap(200, 300);
+        await sleep(1000);
+      }
+    });
+    return [title, clicks];
+  } finally {
+    await context.close();
+  }
+}
+
 const browser = await launch();
 try {
   const context = await browser.newContext({viewport: {width: 1000, height: 700}});
@@ -201,9 +235,12 @@ try {
   await sleep(1000);
   const idle = await share(() => sleep(seconds * 1000));
   await floorContext.close();
+  const wide = await screen(browser, {width: 1280, height: 800}, 1, false);
+  const phone = await screen(browser, {width: 390, height: 844}, 3, true);
   console.log([
     bytes, bytesOnce, first.toFixed(1), title.toFixed(3), rest.toFixed(3), clicks.toFixed(3),
-    (memory / 1048576).toFixed(1), floor.toFixed(3), idle.toFixed(3)
+    (memory / 1048576).toFixed(1), floor.toFixed(3), idle.toFixed(3),
+    ...wide.map((v) => v.toFixed(3)), ...phone.map((v) => v.toFixed(3))
   ].join(' '));
 } finally {
   await browser.close();

@@ -13,7 +13,9 @@
 #     sends on the first visit (gzip at level 6 for all but the PNG icons, cacheable as GitHub
 #     Pages answers), from the navigation's start to the first title picture on the canvas,
 #     every Chromium process's CPU over the same three parts, the wasm memory, and the floor: an
-#     empty page putting one pixel on a canvas at every animation frame, and one doing nothing.
+#     empty page putting one pixel on a canvas at every animation frame, and one doing nothing;
+#     then the title and a click a second on a 1280x800 window, and on a phone upright (390x844
+#     at three device pixels a CSS pixel, tapped), where the browser scales the canvas.
 # Prints min, median and max over the runs, and the web's figures over the desktop's run by run.
 set -euo pipefail
 
@@ -109,13 +111,14 @@ desktop() {
     "(game % and Xvfb % of one core); peak $hwm MB" >&2
 }
 
-# web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle".
+# web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle
+# wide-title wide-clicks phone-title phone-clicks".
 web() {
   local line
   line=$(node bench/web.mjs "$site" "$seconds")
   echo "web $1 $line" >>"$work/figures"
   echo "run $1, web: $line (bytes, bytes once, first ms, title %, rest %, clicks %, wasm MB," \
-    "floor %, idle %)" >&2
+    "floor %, idle %, 1280x800 title %, clicks %, phone title %, clicks %)" >&2
 }
 
 for ((run = 1; run <= runs; ++run)); do
@@ -164,3 +167,16 @@ printf "%-52s %s\n" "web: wasm memory, MB (goal 16)" "$(spread web 9)"
 printf "%-52s %s\n" "desktop: peak resident memory, MB" "$(spread desktop 10)"
 printf "%-52s %s\n" "floor: an empty page at every animation frame, %" "$(spread web 10)"
 printf "%-52s %s\n" "floor: an empty page doing nothing, %" "$(spread web 11)"
+# within A B: the web's column A over its column B, run by run.
+within() {
+  awk -v a="$1" -v b="$2" '$1 == "web" && $b > 0 { print $a / $b }' "$work/figures" | sort -g |
+    awk '{ v[NR] = $1 } END {
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%10.2f %10.2f %10.2f", v[1], m, v[NR] }'
+}
+printf "%-52s %s\n" "web 1280x800: title, % of one core" "$(spread web 12)"
+printf "%-52s %s\n" "web 1280x800: a click every second, %" "$(spread web 13)"
+printf "%-52s %s\n" "web phone 390x844 at 3: title, %" "$(spread web 14)"
+printf "%-52s %s\n" "  phone / 1280x800, run by run (goal 1.5)" "$(within 14 12)"
+printf "%-52s %s\n" "web phone 390x844 at 3: a tap every second, %" "$(spread web 15)"
+printf "%-52s %s\n" "  phone / 1280x800, run by run (goal 1.5)" "$(within 15 13)"

@@ -90,6 +90,18 @@ wait_exit() {
   status=$?
 }
 
+# wait_exit_within PID NAME SECONDS: as wait_exit, but the program must end within SECONDS.
+wait_exit_within() {
+  local pid=$1 name=$2 tries=$(($3 * 10))
+  while kill -0 "$pid" 2>/dev/null && ((tries-- > 0)); do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    fail "$name did not end within $3s"
+  fi
+  wait "$pid"
+  status=$?
+}
+
 # wait_window PID NAME: waits for the program's visible window captioned Quillmoss; sets
 # `window` and where its client area lies in it (`left`, `top`): Wine draws the caption and
 # borders itself, the same width on the left, right and bottom.
@@ -257,6 +269,17 @@ press_escape_until_exit() {
   wait_exit "$1" "$2"
   xdotool keyup Escape
   escape_down=0
+}
+
+# tap_escape PID: one tap of Escape, its press and its release sent at once (as a remote desktop
+# or an on-screen keyboard sends them) while the program is stopped, so that both reach it
+# together between two of its frames. The pointer must be inside the window already, to give it
+# the keyboard.
+tap_escape() {
+  kill -STOP "$1"
+  xdotool key --delay 0 Escape
+  xdotool getmouselocation >/dev/null # a round trip: the server has sent both on by now
+  kill -CONT "$1"
 }
 
 # wait_line FILE LINE: waits until FILE holds LINE as a whole line (Windows ends lines in CRLF).
@@ -599,6 +622,26 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;
 
+  ATapOfEscapeEndsTheProbeAtRestAndWhileMoving)
+    # Escape pressed and let go between two frames ends the run with status 0 as a held Escape
+    # does, whether the probe is at rest or running its frames.
+    for run in rest moving; do
+      if [[ $run == rest ]]; then start "$run" "$work" "$probe"; else start "$run" "$work" "$probe" moving; fi
+      wait_window "$pid" "$run"
+      expect_program "$pid" window_probe
+      xdotool mousemove --window "$window" $((left + kWidth / 2)) $((top + kHeight / 2))
+      wait_probe_picture "$work/shot.rgb" "the $run probe"
+      if [[ $run == rest ]]; then
+        wait_wakeups "$pid" "at rest" 0 1
+      else
+        wait_wakeups "$pid" "running its frames" 20 1000
+      fi
+      tap_escape "$pid"
+      wait_exit_within "$pid" "$run" 5
+      ((status == 0)) || fail "the $run probe ended with status $status on a tap of Escape"
+    done
+    ;;
+
   SecondCopyIsRefusedAndClosingEndsWithZero)
     start first "$work" "$probe"
     first=$pid
@@ -801,8 +844,11 @@ case $case_name in
   WindowCarriesTheProgramsIcon)
     # The probe carries the program's resources and opens the kit's window.
     icon_probe=$(dirname "$probe")/icon_probe.exe
-    icon=$(readlink -f "$img_dir/../packaging/icons/quillmoss.ico")
-    (cd "$(dirname "$icon")" && "$wine_run" "$icon_probe" window quillmoss.ico \
+    # It runs in a folder of its own: the kit keeps its lock file beside the save, which must not
+    # land in the source tree.
+    mkdir -p "$work/icon"
+    cp "$img_dir/../packaging/icons/quillmoss.ico" "$work/icon/"
+    (cd "$work/icon" && "$wine_run" "$icon_probe" window quillmoss.ico \
       >"$work/icon.out" 2>"$work/icon.err")
     status=$?
     cat "$work/icon.out"

@@ -6,7 +6,7 @@ set(QUILLMOSS_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE INTERNAL "")
 set(QUILLMOSS_WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=Quillmoss -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB -sTOTAL_STACK=256KB
-  -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,lockState,releaseLock,tellPlayer,locateFile,print,printErr,preRun,noInitialRun,onAbort]
+  -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,lockState,releaseLock,tellPlayer,locateFile,print,printErr,preRun,noInitialRun,onAbort,wasmBinary,getPreloadedPackage]
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/img@/img"
   "SHELL:--preload-file ${web_glyphs}@/font/glyphs"
   CACHE INTERNAL "")
