@@ -1,9 +1,10 @@
 // The game in the player's language: the erase question, its answers and the save failure's
 // message drawn in English for a player who asks for English (or any language without a
 // catalogue of its own) and in the game's own Japanese for one who asks for Japanese or for
-// nothing at all (the C locale); the sentences told outside the window in the same language; the
-// question's click regions whatever the language; and every catalogue's texts drawable where the
-// game draws them.
+// nothing at all (the C locale); the sentences told outside the window and the screen in words
+// in the player's language (English where none is asked for, as they are written); the question's
+// click regions whatever the language; and every catalogue's texts drawable where the game
+// draws them.
 #include "kit/language.h"
 
 #include <algorithm>
@@ -20,7 +21,9 @@
 #include "kit/font.h"
 #include "kit/headless.h"
 #include "player_locale.h"
+#include "puzzle/board.h"
 #include "puzzle/stages.h"
+#include "screens/description.h"
 
 namespace testgame {
 namespace {
@@ -217,6 +220,36 @@ TEST_P(LanguageTest, WhatTheSystemsBoxSaysIsInThePlayersLanguage) {
   EXPECT_EQ(told[0].substr(0, start.size()), start) << told[0];
   ASSERT_GT(told[0].size(), start.size() + end.size()) << "no reason: " << told[0];
   EXPECT_EQ(told[0].substr(told[0].size() - end.size()), end) << told[0];
+}
+
+// The screen in words (for a screen reader): the title's line, and on the play screen the stage's
+// line and a row of the board, in the language of the player's sentences.
+TEST_P(LanguageTest, TheScreenInWordsIsInThePlayersLanguage) {
+  GameState state;
+  const bool japanese = GetParam().texts.japaneseSentences;
+  EXPECT_EQ(
+      DescribeScreen(state, kHiddenCursor),
+      std::string(japanese ? "Quillmoss のタイトル画面です。続きから遊ぶか、新しい物語を始めます。"
+                           : "Quillmoss, the title screen: continue the story, or start a "
+                             "new story.") +
+          "\n\n");
+  state.screen = kPlayScreen;
+  state.boardSize = 3;
+  state.scrambles = 3;
+  state.moves = 1;
+  state.hitCol = 1;
+  state.hitRow = 0;
+  for (auto& column : state.board) {
+    for (int& face : column) face = kFrontFace;
+  }
+  state.board[1][0] = state.board[2][0] = kBackFace;
+  const std::string words = DescribeScreen(state, kHiddenCursor);
+  EXPECT_EQ(words.substr(0, words.find('\n')),
+            japanese ? "3×3 のタイルのステージです。星は残り 2 個（全 3 個）。"
+                     : "A stage of 3 by 3 tiles; 2 of 3 stars left.");
+  EXPECT_NE(words.find(japanese ? "\n1 行目: 表、裏、裏。\n" : "\nRow 1: front, back, back.\n"),
+            std::string::npos)
+      << words;
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, LanguageTest, testing::ValuesIn(kPlayers),
