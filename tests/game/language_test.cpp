@@ -250,6 +250,12 @@ TEST_P(LanguageTest, TheScreenInWordsIsInThePlayersLanguage) {
   EXPECT_NE(words.find(japanese ? "\n1 行目: 表、裏、裏。\n" : "\nRow 1: front, back, back.\n"),
             std::string::npos)
       << words;
+  // The keyboard cursor on the tile of column 2, row 1 (place column * 5 + row).
+  const std::string cursor = DescribeScreen(state, 1 * kMaxBoardSize + 0);
+  EXPECT_NE(cursor.find(japanese ? "\nカーソルは 1 行 2 列にあります: 裏。\n"
+                                 : "\nThe cursor is on row 1, column 2: back.\n"),
+            std::string::npos)
+      << cursor;
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, LanguageTest, testing::ValuesIn(kPlayers),
