@@ -2,9 +2,10 @@
 # Makes the catalogues' template from the sources that po/POTFILES lists, with xgettext:
 #   po/template.sh [OUTPUT]        (po/quillmoss.pot unless given)
 # C++ files through the keywords Translatable and Sentence (a sentence's "%s" checked as C's),
-# those marked cp932 read in code page 932 (the texts the game draws), the desktop entry and the
-# AppStream metadata as xgettext knows them, the manual page's short description from its NAME
-# line. A translator's comment starts "TRANSLATORS:". After a change of the texts, run this and
+# those marked cp932 read in code page 932 (the texts the game draws), the web page's script
+# through its function text and its HTML's elements marked data-text (each on one line, holding
+# text alone), the desktop entry and the AppStream metadata as xgettext knows them, the manual
+# page's short description from its NAME line. A translator's comment starts "TRANSLATORS:". After a change of the texts, run this and
 # then `msgmerge --update po/NAME.po po/quillmoss.pot` for each catalogue.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
@@ -21,6 +22,8 @@ common=(--package-name=quillmoss --copyright-holder="The Quillmoss developers"
 
 utf8=()
 cp932=()
+script=()
+html=()
 other=()
 manual=()
 while read -r file kind; do
@@ -30,6 +33,8 @@ while read -r file kind; do
     *.cpp:cp932 | *.h:cp932) cp932+=("$file") ;;
     *.cpp: | *.h:) utf8+=("$file") ;;
     *.6:) manual+=("$file") ;;
+    *.js:) script+=("$file") ;;
+    *.html:) html+=("$file") ;;
     *:) other+=("$file") ;;
     *) echo "template.sh: po/POTFILES: what is '$kind' after $file?" >&2; exit 1 ;;
   esac
@@ -51,6 +56,24 @@ if ((${#utf8[@]} > 0)); then
   xgettext "${common[@]}" --language=C++ --from-code=UTF-8 -o "$work/sentences.pot" "${utf8[@]}"
   parts+=("$work/sentences.pot")
 fi
+if ((${#script[@]} > 0)); then
+  xgettext "${common[@]}" --language=JavaScript --keyword=text --from-code=UTF-8 \
+    -o "$work/script.pot" "${script[@]}"
+  parts+=("$work/script.pot")
+fi
+# The HTML's lines: the text of each element marked data-text, as the page's script reads it.
+for file in "${html[@]}"; do
+  {
+    printf 'msgid ""\nmsgstr "Content-Type: text/plain; charset=UTF-8\\n"\n'
+    grep -o '<[a-z][a-z0-9]*[^>]* data-text[ >][^<]*</' "$file" | sed -E 's/^<[^>]*>//; s/<\/$//' |
+      awk '!seen[$0]++' | while IFS= read -r line; do
+        [[ $line != *[\\\"\&]* ]] ||
+          { echo "template.sh: a line of $file holds a backslash, a quote or an entity" >&2; exit 1; }
+        printf '\n#: %s\nmsgid "%s"\nmsgstr ""\n' "$file" "$line"
+      done
+  } >"$work/html.po"
+  parts+=("$work/html.po")
+done
 if ((${#other[@]} > 0)); then
   xgettext "${common[@]}" --from-code=UTF-8 -o "$work/other.pot" "${other[@]}"
   parts+=("$work/other.pot")

@@ -37,8 +37,11 @@ case $case_name in
       >"$work/cmp.log" 2>&1 ||
       fail "po/quillmoss.pot lacks texts of the sources (run po/template.sh): $(cat "$work/cmp.log")"
     listed=$(sed -e 's/#.*//' "$source_dir/po/POTFILES" | awk 'NF { print $1 }' | sort)
-    marking=$(cd "$source_dir" && grep -rlE '(Translatable|Sentence)\("' src --include='*.cpp' \
-      --include='*.h' | sort)
+    marking=$(cd "$source_dir" && {
+      grep -rlE '(Translatable|Sentence)\("' src --include='*.cpp' --include='*.h'
+      grep -rlE "(^|[^a-zA-Z_.])text\\(['\"]" src --include='*.js'
+      grep -rl ' data-text[ >]' src --include='*.html'
+    } | sort)
     unlisted=$(comm -13 <(echo "$listed") <(echo "$marking"))
     [[ -z $unlisted ]] || fail "po/POTFILES does not name these sources, which mark texts: $unlisted"
     ;;
