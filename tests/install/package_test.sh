@@ -165,7 +165,7 @@ case $case_name in
     english_paragraphs=$(sed -n '/^  <description>/,/^  <\/description>/p' "$metainfo" | grep -c '<p>')
     for language in "${kTranslated[@]}"; do
       for key in Name GenericName Comment Keywords; do
-        grep -q "^$key\[$language\]=." "$entry" || fail "the desktop entry has no $key[$language]"
+        grep -q "^$key\[$language\]=." "$entry" || fail "the desktop entry has no ${key}[$language]"
       done
       for element in name summary developer_name; do
         grep -q "<$element xml:lang=\"$language\">" "$installed_metainfo" ||

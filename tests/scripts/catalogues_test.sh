@@ -48,9 +48,9 @@ case $case_name in
 
   EveryCatalogueTranslatesEveryText)
     ((${#languages[@]} > 0)) || fail "po/LINGUAS names no language"
-    on_disk=$(cd "$source_dir/po" && ls ./*.po | sed 's|^\./||; s|\.po$||' | sort)
+    on_disk=$(find "$source_dir/po" -maxdepth 1 -name '*.po' -printf '%f\n' | sed 's|\.po$||' | sort)
     [[ $on_disk == "$(printf '%s\n' "${languages[@]}" | sort)" ]] ||
-      fail "po/LINGUAS names $(echo "${languages[@]}"), po/ holds $(echo $on_disk)"
+      fail "po/LINGUAS names ${languages[*]}, po/ holds $(tr '\n' ' ' <<<"$on_disk")"
     for language in "${languages[@]}"; do
       catalogue=$source_dir/po/$language.po
       statistics=$(msgfmt --check --statistics -o /dev/null "$catalogue" 2>&1) ||
