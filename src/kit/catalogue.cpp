@@ -84,10 +84,10 @@ bool ReadCatalogue(const unsigned char* bytes, std::size_t size, Catalogue& cata
     }
     read.messages.emplace_back(std::move(original), std::move(translation));
   }
-  // msgfmt writes the originals in order; a file that does not is put in order, so that the
-  // lookup by halving holds.
-  std::stable_sort(read.messages.begin(), read.messages.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // msgfmt writes the originals in order, which the lookup by halving needs.
+  for (std::size_t i = 1; i < read.messages.size(); ++i) {
+    if (!(read.messages[i - 1].first < read.messages[i].first)) return false;
+  }
   if (const std::string* header = FindTranslation(read, ""); header != nullptr) {
     const std::string charset = Charset(*header);
     if (!charset.empty() && charset != "utf-8" && charset != "ascii" && charset != "us-ascii") {

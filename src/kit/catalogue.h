@@ -20,8 +20,9 @@ struct Catalogue {
 inline constexpr std::size_t kCatalogueLimit = 1 << 20;
 
 // Reads a .mo file of either byte order. False (and `catalogue` untouched) for anything that is
-// not one: a wrong magic number or revision, a table or string that lies outside the file, or a
-// header that names a character set other than UTF-8 (or its ASCII part).
+// not one as msgfmt writes it: a wrong magic number or revision, a table or string that lies
+// outside the file, originals out of order or given twice, or a header that names a character set
+// other than UTF-8 (or its ASCII part).
 bool ReadCatalogue(const unsigned char* bytes, std::size_t size, Catalogue& catalogue);
 
 // The translation of `original`, or null when the catalogue has none (or an empty one).

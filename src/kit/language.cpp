@@ -7,8 +7,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <unordered_map>
+#include <map>
+#include <string_view>
+#include <utility>
 
 #include "catalogue.h"
 #include "cp932.h"
@@ -28,7 +29,7 @@ struct Language {
   std::string name;
   Catalogue catalogue;
   // The drawn texts' translations in code page 932, by the game's own text ("" for none).
-  std::unordered_map<std::string, std::string> drawn;
+  std::map<std::string, std::string, std::less<>> drawn;
 };
 
 Language& State() {
@@ -43,12 +44,10 @@ std::vector<std::string> CatalogueFolders() {
   if (seam::CatalogueFolder(named)) return {named};
   std::vector<std::string> folders;
   const std::string program = system::ProgramFile();
-  if (program.empty()) return folders;
-  namespace fs = std::filesystem;
-  const fs::path beside = fs::path(std::u8string(program.begin(), program.end())).parent_path();
+  const std::size_t slash = program.find_last_of("/\\");
+  if (slash == std::string::npos) return folders;
   for (const char* const* relative = system::kCatalogueFolders; *relative != nullptr; ++relative) {
-    const std::u8string folder = (beside / *relative).lexically_normal().u8string();
-    folders.emplace_back(folder.begin(), folder.end());
+    folders.push_back(program.substr(0, slash + 1) + *relative);
   }
   return folders;
 }
@@ -109,13 +108,18 @@ std::uint32_t NextCodePoint(std::string_view text, std::size_t& at) {
   return codepoint;
 }
 
-// Each character code page 932 holds, with its bytes: every pair decoded a lead byte at a time,
-// each followed by a line break so that one that does not decode takes nothing else with it. The
-// first of two codes for one character (NEC's and IBM's copies) is kept, as Windows writes it.
-const std::unordered_map<std::uint32_t, std::string>& Cp932Codes() {
-  static const std::unordered_map<std::uint32_t, std::string> codes = [] {
-    std::unordered_map<std::uint32_t, std::string> found;
-    std::vector<std::string> tried;
+// A character of code page 932 and its code: one byte, or a lead byte and a trail byte as
+// lead << 8 | trail.
+using Cp932Code = std::pair<std::uint32_t, std::uint16_t>;
+
+// Each character code page 932 holds, with its code, in increasing order of the characters: every
+// pair decoded a lead byte at a time, each followed by a line break so that one that does not
+// decode takes nothing else with it. The first of two codes for one character (NEC's and IBM's
+// copies) is kept, as Windows writes it.
+const std::vector<Cp932Code>& Cp932Codes() {
+  static const std::vector<Cp932Code> codes = [] {
+    std::vector<Cp932Code> found;
+    std::vector<std::uint16_t> tried;
     std::string text;
     const auto decode = [&] {
       std::size_t next = 0;
@@ -125,7 +129,7 @@ const std::unordered_map<std::uint32_t, std::string>& Cp932Codes() {
           one.push_back(codepoint);
           continue;
         }
-        if (one.size() == 1 && one[0] != 0xFFFD) found.try_emplace(one[0], tried[next]);
+        if (one.size() == 1 && one[0] != 0xFFFD) found.emplace_back(one[0], tried[next]);
         one.clear();
         ++next;
       }
@@ -133,17 +137,24 @@ const std::unordered_map<std::uint32_t, std::string>& Cp932Codes() {
       text.clear();
     };
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
-      tried.push_back(std::string(1, static_cast<char>(byte)));
+      tried.push_back(static_cast<std::uint16_t>(byte));
       text += {static_cast<char>(byte), '\n'};
     }
     decode();
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        tried.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+        tried.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
         text += {static_cast<char>(lead), static_cast<char>(trail), '\n'};
       }
       decode();
     }
+    // In order of the characters, the first code of each kept.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Cp932Code& a, const Cp932Code& b) { return a.first < b.first; });
+    found.erase(
+        std::unique(found.begin(), found.end(),
+                    [](const Cp932Code& a, const Cp932Code& b) { return a.first == b.first; }),
+        found.end());
     return found;
   }();
   return codes;
@@ -235,9 +246,17 @@ std::string EncodeCp932(std::string_view utf8) {
       out.push_back(static_cast<char>(codepoint));
       continue;
     }
-    const auto& codes = Cp932Codes();
-    const auto found = codes.find(codepoint);
-    out += found != codes.end() ? found->second : std::string("?");
+    const std::vector<Cp932Code>& codes = Cp932Codes();
+    const auto found = std::lower_bound(
+        codes.begin(), codes.end(), codepoint,
+        [](const Cp932Code& code, std::uint32_t character) { return code.first < character; });
+    if (found == codes.end() || found->first != codepoint) {
+      out.push_back('?');
+    } else if (found->second > 0xFF) {
+      out += {static_cast<char>(found->second >> 8), static_cast<char>(found->second & 0xFF)};
+    } else {
+      out.push_back(static_cast<char>(found->second));
+    }
   }
   return out;
 }
@@ -254,10 +273,11 @@ const char* Translated(const char* text) {
   if (text == nullptr) return text;
   Language& state = Chosen();
   if (!state.translating) return text;
-  const auto [entry, added] = state.drawn.try_emplace(text);
-  if (added) {
+  auto entry = state.drawn.find(std::string_view(text));
+  if (entry == state.drawn.end()) {
     const std::string* translation = FindTranslation(state.catalogue, Cp932ToUtf8(text));
-    if (translation != nullptr) entry->second = EncodeCp932(*translation);
+    entry =
+        state.drawn.emplace(text, translation != nullptr ? EncodeCp932(*translation) : "").first;
   }
   return entry->second.empty() ? text : entry->second.c_str();
 }

@@ -66,8 +66,9 @@ Bytes MoFile(const Messages& messages, bool bigEndian = false, std::uint32_t rev
 
 const std::string kUtf8Header = "Content-Type: text/plain; charset=UTF-8\n";
 
+// In msgfmt's order: by their bytes, "Yes?" before "イイエ".
 const Messages kYesNo = {
-    {"", kUtf8Header}, {"\xE3\x82\xA4\xE3\x82\xA4\xE3\x82\xA8", "No"}, {"Yes?", "Ja?"}};
+    {"", kUtf8Header}, {"Yes?", "Ja?"}, {"\xE3\x82\xA4\xE3\x82\xA4\xE3\x82\xA8", "No"}};
 
 // The word at `offset` of a little-endian file, set to `value`.
 Bytes WithWord(Bytes file, std::size_t offset, std::uint32_t value) {
@@ -105,7 +106,13 @@ std::vector<FileCase> FileCases() {
        true},
       {"OriginalsOutOfOrder",
        MoFile({{"Yes?", "Ja?"}, {"", kUtf8Header}, {"\xE3\x82\xA4\xE3\x82\xA4\xE3\x82\xA8", "No"}}),
-       true},
+       false},
+      {"OriginalGivenTwice",
+       MoFile({{"", kUtf8Header},
+               {"Yes?", "Ja?"},
+               {"Yes?", "Oui?"},
+               {"\xE3\x82\xA4\xE3\x82\xA4\xE3\x82\xA8", "No"}}),
+       false},
   };
 }
 
