@@ -62,6 +62,10 @@ fi
 DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
 export DISPLAY
 unset WAYLAND_DISPLAY
+# The tests hold the games they start against frames of the game's own language: whatever language
+# whoever runs this speaks, it reaches none of them (a case that plays another language sets it).
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 # Every real-window case can run here, so none may skip itself.
 export QUILLMOSS_WINDOW_TESTS=required
 # The save tests make a small file system of their own and fill it up: as root (CI), or in a user

@@ -8,21 +8,23 @@ packages_updated=0
 
 # What run.sh needs to build the game (the `game` preset) and start it, and to make its Debian
 # package: the compiler, CMake, SDL2, the Wayland client library, libpng, X11 and its shared-memory
-# extension (libXext), the bitmap font its texts are drawn in, and CPack's `file` and
+# extension (libXext), the bitmap font its texts are drawn in, gettext's msgfmt (the catalogues of
+# its texts, its menu entry and metadata in each language), and CPack's `file` and
 # `dpkg-shlibdeps`; and the X server's core fonts, which SDL's message box (why the game cannot
 # start) is drawn in on X: without them an X server installed bare (or Xwayland) shows no box.
 game_packages=(build-essential cmake pkg-config libsdl2-dev libwayland-dev libpng-dev zlib1g-dev
-  libx11-dev libxext-dev unifont file dpkg-dev xfonts-base)
+  libx11-dev libxext-dev unifont gettext file dpkg-dev xfonts-base)
 # What `run.sh --web` needs to build the site (the `web` preset) and serve it: Emscripten, CMake
 # and make, the build machine's own compiler and libpng (the tools that cut the font's glyphs and
-# decode the images run there, as the Linux build decodes them), the font, and Python for the
-# server.
-web_packages=(emscripten cmake build-essential libpng-dev unifont python3)
+# decode the images run there, as the Linux build decodes them), the font, gettext's msgfmt and
+# msggrep (the catalogues of its texts), and Python for the server.
+web_packages=(emscripten cmake build-essential libpng-dev unifont gettext python3)
 # What test.sh needs besides: the test libraries and the tools of every test it runs (real
-# windows, Wayland, Wine and the Windows cross-build, the installation's validators).
+# windows, Wayland, Wine and the Windows cross-build with the locales its users speak, the
+# installation's validators).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick
   clang x11-xserver-utils weston libxss-dev libxtst-dev dbus-bin dbus-x11
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 valgrind
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 locales valgrind
   lintian appstream desktop-file-utils man-db)
 
 # The browser's part of test.sh: Emscripten, Debian's Chromium for the browser tests, and node

@@ -36,8 +36,8 @@ bool LockAgainstASecondCopy();
 // Whether the last LockAgainstASecondCopy found another copy holding the folder.
 bool SecondCopyRefused();
 
-// What the player is told when another copy holds the folder.
+// What the player is told when another copy holds the folder (a Sentence).
 inline constexpr const char* kSecondCopyReason =
-    "Another copy of Quillmoss is already running in this folder.";
+    Translatable("Another copy of Quillmoss is already running in this folder.");
 
 }  // namespace kit

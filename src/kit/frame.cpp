@@ -298,6 +298,12 @@ void DrawText(int x, int y, Colour colour, const char* text) {
   Note(state, op, characters);
 }
 
+int TextWidth(const char* text) {
+  if (text == nullptr) return 0;
+  const long long end = core::LayOutText(0, text, [](long long, const Glyph&) {});
+  return static_cast<int>(std::min<long long>(end, INT_MAX));
+}
+
 void SetBlendMode(int mode, int parameter) {
   State().blend = {mode, parameter};
 }

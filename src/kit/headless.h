@@ -75,6 +75,19 @@ bool SaveScreenshot(const char* path);
 // The font file the text draw reads from, for the next first use of text; nullptr for the one
 // the system gives.
 void UseFontFile(const char* path);
+// From now on the player asks for these languages, as a system names them ("ja_JP.UTF-8",
+// "en-US"), most wanted first; none at all is the C locale, where the headless kit starts (every
+// text the game's own). Texts already shown count as changed.
+void UseLanguages(std::vector<std::string> languages);
+// From now on the languages are those the system gives (on Linux the locale's variables), as a
+// real window's kit reads them.
+void UseSystemLanguages();
+// The one folder the catalogues are read from from now on (FOLDER/NAME/LC_MESSAGES/quillmoss.mo),
+// nothing built into the program; nullptr for the places the system has them.
+void ReadCataloguesFrom(const char* folder);
+// The catalogue the texts come from ("ja", "en"), chosen now if no text has chosen it yet; "" when
+// they are the game's own.
+const std::string& CatalogueInUse();
 // How many images are loaded since the last Start.
 int LoadedImages();
 // The decoded image behind a handle, or nullptr.

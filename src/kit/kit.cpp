@@ -43,7 +43,7 @@ int Start() {
   EnterPlaces();
   if (backend::Open(state.width, state.height, state.framesPerSecond) != 0) {
     // A second start (from the menu, or a double-click) must not seem to do nothing at all.
-    if (SecondCopyRefused()) TellPlayer(kSecondCopyReason);
+    if (SecondCopyRefused()) TellPlayer(Sentence(kSecondCopyReason).c_str());
     return -1;
   }
   state.started = true;

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace kit {
 
@@ -93,6 +95,9 @@ void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
 // Code page 932 text in the 16-pixel Japanese bitmap font, the first cell's top-left at
 // (x, y); only glyph pixels take the colour.
 void DrawText(int x, int y, Colour colour, const char* text);
+// The width in pixels DrawText gives the text: 8 for each half-width character, 16 for each
+// full-width one.
+int TextWidth(const char* text);
 // The blend of every later draw, until set again. Starts as kBlendNone.
 void SetBlendMode(int mode, int parameter);
 // Shows the back buffer; the next frame follows at the pace Run keeps.
@@ -145,6 +150,25 @@ FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_
 bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size);
 
 inline constexpr const char* kDraftSuffix = ".tmp";
+
+// ---- The player's language ------------------------------------------------------
+// The game's texts are translated by catalogues (po/), one a language: the first of those the
+// player asks for that has one (on Linux the locale's LANGUAGE, LC_ALL, LC_MESSAGES and LANG, on
+// Windows the user's interface languages, in the browser the page's), else English. A player who
+// asks for none (the C locale) sees every text as the game holds it, and no catalogue is read.
+
+// Marks a text for the catalogues' template (xgettext's keyword Translatable): the text itself.
+constexpr const char* Translatable(const char* text) {
+  return text;
+}
+// A text of the game's to draw (code page 932, marked Translatable) in the player's language, in
+// code page 932 too; `text` itself where the language has no translation of it. It stays valid
+// while the language does (only a test changes it).
+const char* Translated(const char* text);
+// A sentence for the player (UTF-8, as TellPlayer takes it) in their language, "%s" standing for
+// the next text of `fill` and "%1$s", "%2$s"... for the first, the second..., as a translation may
+// need them in another order; "%%" is "%". A text the catalogue lacks is filled in as it is.
+std::string Sentence(const char* sentence, std::initializer_list<std::string_view> fill = {});
 
 // ---- What the game gives the platform -------------------------------------------
 

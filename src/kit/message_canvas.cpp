@@ -125,8 +125,8 @@ Canvas DrawMessage(const char* reason) {
   for (int i = 0; i < count; ++i) {
     DrawLine(canvas, kMessageMargin + i * kMessageLineStep, lines[i], kMessageColour, font);
   }
-  DrawLine(canvas, kMessageMargin + (count + 1) * kMessageLineStep, DecodeUtf8(kDismissLine),
-           kDismissColour, font);
+  DrawLine(canvas, kMessageMargin + (count + 1) * kMessageLineStep,
+           DecodeUtf8(Sentence(kDismissLine)), kDismissColour, font);
   return canvas;
 }
 

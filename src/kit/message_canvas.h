@@ -9,18 +9,20 @@
 
 #include "canvas.h"
 #include "font.h"
+#include "kit.h"
 
 namespace kit {
 
 // The picture: 800 pixels wide and as tall as its text. The reason's lines start 16 pixels in
 // from the left and the top, one every 20 pixels, in white on black; one line below the last
-// comes kDismissLine, in grey.
+// comes kDismissLine, in grey, in the player's language.
 inline constexpr int kMessageWidth = 800;
 inline constexpr int kMessageMargin = 16;
 inline constexpr int kMessageLineStep = 20;
 inline constexpr std::uint32_t kMessageColour = 0xFFFFFF;
 inline constexpr std::uint32_t kDismissColour = 0xA0A0A0;
-inline constexpr const char* kDismissLine = "Click or press a key to close this message.";
+inline constexpr const char* kDismissLine =
+    Translatable("Click or press a key to close this message.");
 
 // The code points of UTF-8 text; each byte that does not belong to a well-formed character (a
 // file name in another encoding) becomes U+FFFD.

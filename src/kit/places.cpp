@@ -32,12 +32,15 @@ std::string& DataFolder() {
   return folder;
 }
 
-[[noreturn]] void EndWithoutSaveFolder(const std::string& folder, const std::string& reason) {
+// The folder and the reason on stderr, and to the player in their language (`toldFolder` and
+// `toldReason`, which differ where the kit's own words name them).
+[[noreturn]] void EndWithoutSaveFolder(const std::string& folder, const std::string& reason,
+                                       const std::string& toldFolder,
+                                       const std::string& toldReason) {
   std::fprintf(stderr, "quillmoss: cannot create the save folder %s: %s\n", folder.c_str(),
                reason.c_str());
-  const std::string sentence =
-      "Quillmoss cannot create its save folder " + folder + ": " + reason + ".";
-  TellPlayer(sentence.c_str());
+  TellPlayer(Sentence("Quillmoss cannot create its save folder %s: %s.", {toldFolder, toldReason})
+                 .c_str());
   std::exit(1);
 }
 
@@ -61,13 +64,17 @@ void EnterPlaces(const Places& places) {
   DataFolder().clear();
   if (!places.installed) return;
   if (places.saveFolder.empty()) {
-    EndWithoutSaveFolder(system::kUnnamedSaveFolder.name, system::kUnnamedSaveFolder.reason);
+    const system::UnnamedSaveFolder& unnamed = system::kUnnamedSaveFolder;
+    EndWithoutSaveFolder(unnamed.name, unnamed.reason, Sentence(unnamed.name),
+                         Sentence(unnamed.reason));
   }
   std::error_code error;
   const fs::path folder = FromUtf8(places.saveFolder);
   fs::create_directories(folder, error);
   if (!error) fs::current_path(folder, error);
-  if (error) EndWithoutSaveFolder(places.saveFolder, error.message());
+  if (error) {
+    EndWithoutSaveFolder(places.saveFolder, error.message(), places.saveFolder, error.message());
+  }
   DataFolder() = places.dataFolder;
 }
 

@@ -1,5 +1,6 @@
 // Where a test stands in for the world: random draws it scripts or seeds, file reads it refuses,
-// steps of replacing a file it makes fail, and a canvas it has every draw drawn onto at once.
+// steps of replacing a file it makes fail, a canvas it has every draw drawn onto at once, and the
+// languages the player asks for and where the catalogues lie.
 //
 // The kit's files that ask these are built twice. The headless kit's copy is built with
 // KIT_SEAMS, and headless/seams.cpp answers (tests drive it through headless.h). The program's
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace kit {
 
@@ -49,6 +52,11 @@ extern Canvas* mirror;
 inline Canvas* Mirror() {
   return mirror;
 }
+// True, with `languages`, when a test says which languages the player asks for instead of the
+// system (the headless kit starts with none: the C locale).
+bool Languages(std::vector<std::string>& languages);
+// True, with `folder`, when a test names the one folder the catalogues are read from.
+bool CatalogueFolder(std::string& folder);
 // End lets go of what the test stood in for.
 void EndRun();
 
@@ -68,6 +76,12 @@ constexpr ReplaceStep ReplaceFailure() {
 }
 constexpr Canvas* Mirror() {
   return nullptr;
+}
+inline bool Languages(std::vector<std::string>&) {
+  return false;
+}
+inline bool CatalogueFolder(std::string&) {
+  return false;
 }
 constexpr void EndRun() {}
 

@@ -139,4 +139,17 @@ namespace kit::system {
 // Where the 16-pixel bitmap font is read from when nobody chose another file.
 std::string DefaultFontFile();
 
+// The languages the player asks for, most wanted first, as the system names them ("ja_JP.UTF-8",
+// "en-US"): on Linux the locale's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), on Windows the user's
+// interface languages, in the browser those the page hands the program. None for the C locale.
+std::vector<std::string> PlayerLanguages();
+// Where the catalogues of the game's texts lie as files, NAME/LC_MESSAGES/quillmoss.mo in each,
+// relative to the program's own folder and in the order they are looked in; null-terminated. On
+// Linux ../share/locale (an installation's) and then locale (a build's own); on Windows the
+// folder locale beside the program, which a player may add to; none in the browser.
+extern const char* const kCatalogueFolders[];
+// The catalogue `name` ("ja", "en") the program carries inside it, as a .mo file's bytes: on
+// Windows and in the browser, where no catalogue is installed; false where there is none.
+bool BuiltInCatalogue(const std::string& name, std::vector<unsigned char>& bytes);
+
 }  // namespace kit::system

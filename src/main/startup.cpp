@@ -34,25 +34,36 @@ constexpr const char* kImagePaths[kImageCount] = {
 constexpr int kRequestedDepth = 16;
 constexpr int kRequestedRefreshRate = 60;
 
+// What went wrong at start-up: said on stderr (`said`, after "quillmoss: ") and told to the
+// player in their language (`told`, a sentence that begins with the game's name).
+struct StartUpFailure {
+  std::string said;
+  std::string told;
+};
+
 // save.txt is created holding the first stage only when there is none; a damaged one is repaired.
-// One that is there but cannot be read is left as it is: it may hold someone's progress. What
-// went wrong, as the end of a sentence that begins with the game's name; empty when the stage
-// was read.
-std::string ReadStageAtStartUp(GameState& state) {
+// One that is there but cannot be read is left as it is: it may hold someone's progress. Empty
+// when the stage was read.
+StartUpFailure ReadStageAtStartUp(GameState& state) {
+  const std::string save = SaveFilePath();
   kit::FileReadResult read;
   if (!ReadSaveFile(state.boardSize, state.scrambles, &read)) {
     if (read.status != kit::FileRead::kMissing) {
-      return "cannot read " + SaveFilePath() + ": " + read.reason;
+      return {"cannot read " + save + ": " + read.reason,
+              kit::Sentence("Quillmoss cannot read %s: %s.", {save, read.reason})};
     }
     if (!WriteSaveFile(kFirstStageSize, kFirstStageScrambles)) {
-      return "cannot create " + SaveFilePath();
+      return {"cannot create " + save, kit::Sentence("Quillmoss cannot create %s.", {save})};
     }
     if (!ReadSaveFile(state.boardSize, state.scrambles, &read)) {
-      return "cannot read " + SaveFilePath() + " once it was made: " + read.reason;
+      return {"cannot read " + save + " once it was made: " + read.reason,
+              kit::Sentence("Quillmoss cannot read %s once it was made: %s.", {save, read.reason})};
     }
   }
-  if (!RepairSavedStage(state.boardSize, state.scrambles)) return "cannot write " + SaveFilePath();
-  return "";
+  if (!RepairSavedStage(state.boardSize, state.scrambles)) {
+    return {"cannot write " + save, kit::Sentence("Quillmoss cannot write %s.", {save})};
+  }
+  return {};
 }
 
 }  // namespace
@@ -62,13 +73,12 @@ int StartUp(GameState& state, MosaicState& mosaic) {
   kit::SetScreenMode(kScreenWidth, kScreenHeight, kRequestedDepth, kRequestedRefreshRate);
   if (kit::Start() == -1) return -1;
   kit::SetDrawTarget(kit::kBackBuffer);
-  const std::string failure = ReadStageAtStartUp(state);
-  if (!failure.empty()) {
-    std::fprintf(stderr, "quillmoss: %s\n", failure.c_str());
+  const StartUpFailure failure = ReadStageAtStartUp(state);
+  if (!failure.said.empty()) {
+    std::fprintf(stderr, "quillmoss: %s\n", failure.said.c_str());
     // The window has not shown yet: it goes, and the player hears why from the system.
     kit::End();
-    const std::string sentence = "Quillmoss " + failure + ".";
-    kit::TellPlayer(sentence.c_str());
+    kit::TellPlayer(failure.told.c_str());
     return kSaveFailureStatus;
   }
   for (int slot = 0; slot < kImageCount; ++slot) {

@@ -1,10 +1,11 @@
-// Every word of the screen told in words (English for now; each sentence is whole here, with
-// its numbers in it, for the translators).
+// Every word of the screen told in words, in the player's language (each sentence is whole here,
+// with its numbers in it, for the translators).
 #include "screens/description.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "kit/kit.h"
 #include "puzzle/board.h"
 #include "puzzle/play.h"
 #include "screens/result.h"
@@ -12,64 +13,85 @@
 
 namespace {
 
-// The sentences, with printf's %d for their numbers.
-constexpr const char* kTitleWords =
-    "Quillmoss, the title screen: continue the story, or start a new story.";
+// The sentences (kit::Sentence), with "%s" for their numbers and words.
+constexpr const char* kTitleWords = kit::Translatable(
+    // TRANSLATORS: the screen told in words, a line at a time, for a screen reader (on the web
+    // page); this line and the next ones.
+    "Quillmoss, the title screen: continue the story, or start a new story.");
 constexpr const char* kQuestionWords =
-    "Erase the save and start a new story from the first stage? Yes or no.";
-constexpr const char* kStageWords = "A stage of %d by %d tiles; %d of %d stars left.";
-constexpr const char* kStageOneStarWords = "A stage of %d by %d tiles; 1 of %d stars left.";
-constexpr const char* kClearedWords = "Cleared! Press to go on to the next stage.";
-constexpr const char* kFailedWords =
-    "Failed: no stars are left. Retry the stage with a new puzzle, or go back to the title.";
+    kit::Translatable("Erase the save and start a new story from the first stage? Yes or no.");
+constexpr const char* kStageWords =
+    kit::Translatable("A stage of %s by %s tiles; %s of %s stars left.");
+constexpr const char* kStageOneStarWords =
+    kit::Translatable("A stage of %s by %s tiles; 1 of %s stars left.");
+constexpr const char* kClearedWords =
+    kit::Translatable("Cleared! Press to go on to the next stage.");
+constexpr const char* kFailedWords = kit::Translatable(
+    "Failed: no stars are left. Retry the stage with a new puzzle, or go back to the title.");
 constexpr const char* kEndingWords =
-    "The end. Thank you for playing! Press to go back to the title.";
+    kit::Translatable("The end. Thank you for playing! Press to go back to the title.");
 constexpr const char* kSaveFailureWords =
-    "The save file could not be opened. Press to end the game.";
-constexpr const char* kPressWords = "The block around row %d, column %d turned; %d stars left.";
+    kit::Translatable("The save file could not be opened. Press to end the game.");
+constexpr const char* kPressWords =
+    kit::Translatable("The block around row %s, column %s turned; %s stars left.");
 constexpr const char* kPressOneStarWords =
-    "The block around row %d, column %d turned; 1 star left.";
-constexpr const char* kCursorOnTileWords = "The cursor is on row %d, column %d: %s.";
-constexpr const char* kCursorOnWords = "The cursor is on %s.";
-constexpr const char* kRowWords = "Row %d: ";
-constexpr const char* kFront = "front";
-constexpr const char* kBack = "back";
-constexpr const char* kFaceApart = ", ";
-constexpr const char* kRowEnd = ".";
+    kit::Translatable("The block around row %s, column %s turned; 1 star left.");
+constexpr const char* kCursorOnTileWords =
+    kit::Translatable("The cursor is on row %s, column %s: %s.");
+constexpr const char* kCursorOnWords = kit::Translatable("The cursor is on %s.");
+// TRANSLATORS: a row of the board in words: "Row 1: front, back, front."
+constexpr const char* kRowWords = kit::Translatable("Row %s: ");
+// TRANSLATORS: a tile's face in the row's words.
+constexpr const char* kFront = kit::Translatable("front");
+// TRANSLATORS: a tile's face in the row's words.
+constexpr const char* kBack = kit::Translatable("back");
+// TRANSLATORS: between two faces in the row's words.
+constexpr const char* kFaceApart = kit::Translatable(", ");
+// TRANSLATORS: the end of the row's words.
+constexpr const char* kRowEnd = kit::Translatable(".");
 
 // The places beside the board and on the other screens, as the cursor line names them.
 const char* PlaceWords(int screen, bool question, int place) {
   if (screen == kTitleScreen) {
-    if (question) return place == kYesPlace ? "yes, erase the save" : "no, keep the save";
-    return place == kContinuePlace ? "continue" : "new story";
+    if (question) {
+      return place == kYesPlace ? kit::Translatable("yes, erase the save")
+                                : kit::Translatable("no, keep the save");
+    }
+    return place == kContinuePlace ? kit::Translatable("continue") : kit::Translatable("new story");
   }
   if (screen == kPlayScreen) {
     switch (place) {
       case kStageCyclingPlace:
-        return "the stage's label, which changes the stage";
+        return kit::Translatable("the stage's label, which changes the stage");
       case kRetryPlace:
-        return "retry, a new puzzle of the same stage";
+        return kit::Translatable("retry, a new puzzle of the same stage");
       default:
-        return "title, back to the title screen";
+        return kit::Translatable("title, back to the title screen");
     }
   }
   switch (place) {
     case kNextStagePlace:
-      return "the next stage";
+      return kit::Translatable("the next stage");
     case kRetryStagePlace:
-      return "retry, a new puzzle of the same stage";
+      return kit::Translatable("retry, a new puzzle of the same stage");
     case kLeaveToTitlePlace:
-      return "title, back to the title screen";
+      return kit::Translatable("title, back to the title screen");
     default:
-      return "back to the title";
+      return kit::Translatable("back to the title");
   }
 }
 
-template <typename... Numbers>
-std::string Words(const char* sentence, Numbers... numbers) {
-  char text[256];
-  std::snprintf(text, sizeof text, sentence, numbers...);
-  return text;
+// A number as the sentences hold it, and a word in the player's language.
+std::string Text(int number) {
+  return std::to_string(number);
+}
+std::string Text(const char* words) {
+  return kit::Sentence(words);
+}
+
+template <typename... Parts>
+std::string Words(const char* sentence, Parts... parts) {
+  return kit::Sentence(sentence, {std::string_view(Text(parts))...});
 }
 
 const char* FaceWords(int face) {
@@ -79,7 +101,7 @@ const char* FaceWords(int face) {
 std::string ScreenWords(const GameState& state) {
   switch (state.screen) {
     case kTitleScreen:
-      return state.eraseConfirm ? kQuestionWords : kTitleWords;
+      return Words(state.eraseConfirm ? kQuestionWords : kTitleWords);
     case kPlayScreen: {
       const int left = state.scrambles - state.moves;
       return left == 1
@@ -87,11 +109,11 @@ std::string ScreenWords(const GameState& state) {
                  : Words(kStageWords, state.boardSize, state.boardSize, left, state.scrambles);
     }
     case kResultScreen:
-      return state.cleared ? kClearedWords : kFailedWords;
+      return Words(state.cleared ? kClearedWords : kFailedWords);
     case kEndingScreen:
-      return kEndingWords;
+      return Words(kEndingWords);
     default:
-      return kSaveFailureWords;
+      return Words(kSaveFailureWords);
   }
 }
 
@@ -121,10 +143,10 @@ std::string DescribeScreen(const GameState& state, int place) {
     text += '\n';
     text += Words(kRowWords, row + 1);
     for (int column = 0; column < state.boardSize; ++column) {
-      if (column > 0) text += kFaceApart;
-      text += FaceWords(state.board[column][row]);
+      if (column > 0) text += Words(kFaceApart);
+      text += Words(FaceWords(state.board[column][row]));
     }
-    text += kRowEnd;
+    text += Words(kRowEnd);
   }
   return text;
 }

@@ -31,12 +31,18 @@ constexpr double kContinueX = 250;
 constexpr double kNewStoryX = 550;
 constexpr double kButtonScale = 0.45;
 
-// In code page 932: "セーブデータ ヲ ケシテ はじめから アソブ ？", "ハイ", "イイエ".
-constexpr const char* kEraseQuestion =
+// The question and its answers, held in code page 932: "セーブデータ ヲ ケシテ はじめから アソブ
+// ？" (erase the save data and play from the beginning?), "ハイ" (yes) and "イイエ" (no).
+constexpr const char* kEraseQuestion = kit::Translatable(
+    // TRANSLATORS: the question before a new story: erase the save data and play from the
+    // beginning? It is drawn in a 16-pixel font (8 pixels a Latin letter) on one line within a
+    // box 500 pixels wide; the answers' boxes hold 5 Latin letters (yes) and 7 (no).
     "\x83\x5a\x81\x5b\x83\x75\x83\x66\x81\x5b\x83\x5e\x20\x83\x92\x20\x83\x50\x83\x56\x83\x65"
-    "\x20\x82\xcd\x82\xb6\x82\xdf\x82\xa9\x82\xe7\x20\x83\x41\x83\x5c\x83\x75\x20\x81\x48";
-constexpr const char* kYes = "\x83\x6e\x83\x43";
-constexpr const char* kNo = "\x83\x43\x83\x43\x83\x47";
+    "\x20\x82\xcd\x82\xb6\x82\xdf\x82\xa9\x82\xe7\x20\x83\x41\x83\x5c\x83\x75\x20\x81\x48");
+// TRANSLATORS: yes, the answer that erases the save.
+constexpr const char* kYes = kit::Translatable("\x83\x6e\x83\x43");
+// TRANSLATORS: no, the answer that keeps the save.
+constexpr const char* kNo = kit::Translatable("\x83\x43\x83\x43\x83\x47");
 constexpr int kQuestionX = 200, kQuestionY = 360;
 constexpr int kYesX = 280, kNoX = 450, kAnswerY = 410;
 
@@ -65,6 +71,17 @@ void EraseSave(GameState& state) {
   if (!WriteSaveFile(state.boardSize, state.scrambles)) ShowSaveFailure(state, SaveAction::kWrite);
 }
 
+// A text of the dialog in white, in the player's language: where the game's own stands, or
+// centred in its box when the translation is the wider.
+void DrawInPlayersLanguage(const Box& box, int x, int y, const char* text) {
+  const char* shown = kit::Translated(text);
+  if (shown != text) {
+    const int width = kit::TextWidth(shown);
+    if (width > kit::TextWidth(text)) x = box.x1 + (box.x2 - box.x1 - width) / 2;
+  }
+  kit::DrawText(x, y, kit::ColourOf(255, 255, 255), shown);
+}
+
 void DrawDialog() {
   const kit::Colour black = kit::ColourOf(0, 0, 0);
   const kit::Colour white = kit::ColourOf(255, 255, 255);
@@ -72,9 +89,9 @@ void DrawDialog() {
   kit::DrawBox(kDialog.x1, kDialog.y1, kDialog.x2, kDialog.y2, black, true);
   kit::DrawBox(kYesBox.x1, kYesBox.y1, kYesBox.x2, kYesBox.y2, white, false);
   kit::DrawBox(kNoBox.x1, kNoBox.y1, kNoBox.x2, kNoBox.y2, white, false);
-  kit::DrawText(kQuestionX, kQuestionY, white, kEraseQuestion);
-  kit::DrawText(kYesX, kAnswerY, white, kYes);
-  kit::DrawText(kNoX, kAnswerY, white, kNo);
+  DrawInPlayersLanguage(kDialog, kQuestionX, kQuestionY, kEraseQuestion);
+  DrawInPlayersLanguage(kYesBox, kYesX, kAnswerY, kYes);
+  DrawInPlayersLanguage(kNoBox, kNoX, kAnswerY, kNo);
 }
 
 }  // namespace

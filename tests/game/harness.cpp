@@ -112,6 +112,27 @@ kit::Canvas WithSaveFailureMessage(kit::Canvas canvas) {
   return canvas;
 }
 
+kit::Canvas WithText(kit::Canvas canvas, int x, int y, const std::u32string& text) {
+  kit::Font font;
+  if (!kit::LoadFont("/usr/share/unifont/unifont_jp.hex", font)) canvas.pixels.clear();
+  for (std::size_t i = 0; i < text.size() && font.loaded; ++i) {
+    const kit::Glyph* glyph = kit::FindGlyph(font, text[i]);
+    if (glyph == nullptr) {
+      canvas.pixels.clear();
+      break;
+    }
+    for (int row = 0; row < 16; ++row) {
+      for (int column = 0; column < glyph->width; ++column) {
+        if (glyph->rows[row] >> (glyph->width - 1 - column) & 1) {
+          canvas.pixels[(y + row) * canvas.pitch + x + column] = 0xFFFFFF;
+        }
+      }
+    }
+    x += glyph->width;
+  }
+  return canvas;
+}
+
 void ReportStartUpAtExit() {
   // The kit's record is made first, so that it is destroyed only after the report has read it.
   kit::headless::ToldPlayer();

@@ -45,6 +45,10 @@ bool SameScramble(const GameState& a, const GameState& b);
 // 16-pixel glyph of the system's font after another; a canvas without pixels when the font
 // cannot be read.
 kit::Canvas WithSaveFailureMessage(kit::Canvas canvas);
+// `canvas` with `text` written over it in white from (x, y), one glyph of the system's font after
+// another (8 pixels wide for a half-width character, 16 for a full-width one); a canvas without
+// pixels when the font cannot be read or lacks one of them.
+kit::Canvas WithText(kit::Canvas canvas, int x, int y, const std::u32string& text);
 
 // For a child that runs start-up and exits: from now on, its exit reports on stderr what
 // start-up had done by then ("images=N frames=N") and then each thing the player was told

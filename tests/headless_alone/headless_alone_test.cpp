@@ -110,6 +110,9 @@ TEST(HeadlessSystem, DefinesEveryFunctionOfTheChecklist) {
       reinterpret_cast<const void*>(&kit::DecodeCp932),
       reinterpret_cast<const void*>(&kit::Cp932ToUtf8),
       reinterpret_cast<const void*>(&kit::system::DefaultFontFile),
+      reinterpret_cast<const void*>(&kit::system::PlayerLanguages),
+      reinterpret_cast<const void*>(&kit::system::kCatalogueFolders),
+      reinterpret_cast<const void*>(&kit::system::BuiltInCatalogue),
   };
   for (const void* function : checklist) EXPECT_NE(function, nullptr);
 }

@@ -17,6 +17,15 @@ readonly kPackage=$kPackageFolder/quillmoss_${version}_amd64.deb
 readonly kImages=(clear continue easy failed hard heya hosi newstory normal omote present
   quillmoss2 retry thank title ura 修練)
 
+# The languages of the catalogues, and those besides English (the language the menu entry, the
+# metadata and the manual page are written in), which they are translated into.
+mapfile -t kLanguages < <(sed -e 's/#.*//' "$source_dir/po/LINGUAS" | tr -s ' \t' '\n' | sed '/^$/d')
+kTranslated=()
+for language in "${kLanguages[@]}"; do
+  [[ $language == en ]] || kTranslated+=("$language")
+done
+readonly kLanguages kTranslated
+
 work=$(mktemp -d /tmp/quillmoss-install-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -44,6 +53,12 @@ expected_files() {
       echo "$prefix/share/icons/hicolor/${size}x$size/apps/$kAppId.png"
     done
     echo "$prefix/share/man/man6/quillmoss.6.gz"
+    for language in "${kLanguages[@]}"; do
+      echo "$prefix/share/locale/$language/LC_MESSAGES/quillmoss.mo"
+    done
+    for language in "${kTranslated[@]}"; do
+      echo "$prefix/share/man/$language/man6/quillmoss.6.gz"
+    done
     echo "$prefix/share/doc/quillmoss/copyright"
     echo "$prefix/share/doc/quillmoss/changelog.gz"
   } | LC_ALL=C sort
@@ -117,6 +132,66 @@ case $case_name in
     for text in "HOW TO PLAY" "FILES" '$XDG_DATA_HOME/quillmoss/save.txt' '~/.local/share/quillmoss' \
       "EXIT STATUS" "Enter, Space" "Tab, Shift+Tab"; do
       grep -qF -- "$text" "$work/man.txt" || fail "the manual page does not say $text"
+    done
+    ;;
+
+  InstalledEntryMetadataAndManualPageSpeakEachLanguage)
+    # The installed menu entry and metadata hold every language of the catalogues beside the
+    # English, and pass their validators; the manual page is there in each, its short description
+    # in that language; the catalogues are those the build made.
+    need cmake desktop-file-validate appstreamcli man lexgrog
+    DESTDIR=$work/stage cmake --install "$build_dir" --prefix /usr >"$work/install.log" 2>&1 ||
+      fail "cmake --install: $(cat "$work/install.log")"
+    share=$work/stage/usr/share
+    entry=$share/applications/$kAppId.desktop
+    report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
+    [[ -z $report ]] || fail "desktop-file-validate has remarks: $report"
+    installed_metainfo=$share/metainfo/$kAppId.metainfo.xml
+    report=$(appstreamcli validate --no-net "$installed_metainfo" 2>&1) || fail "appstreamcli: $report"
+    # The English as it is written, and Japanese as its translator wrote it.
+    for line in "Name=Quillmoss" "GenericName=Tile-flipping puzzle" \
+      "Comment=Turn every tile back face up before your clicks run out" \
+      "Name[ja]=Quillmoss" "GenericName[ja]=タイル反転パズル" \
+      "Comment[ja]=クリックが尽きる前に、すべてのタイルを表に戻そう" \
+      "Keywords[ja]=パズル;タイル;反転;盤;論理;ステージ;"; do
+      grep -qxF "$line" "$entry" || fail "the installed desktop entry has no line $line"
+    done
+    for element in '<summary>Turn every tile back face up before your clicks run out</summary>' \
+      '<summary xml:lang="ja">クリックが尽きる前に、すべてのタイルを表に戻そう</summary>' \
+      '<name xml:lang="ja">Quillmoss</name>' \
+      '<caption xml:lang="ja">タイトル画面</caption>'; do
+      grep -qF "$element" "$installed_metainfo" || fail "the installed metadata has no $element"
+    done
+    english_paragraphs=$(sed -n '/^  <description>/,/^  <\/description>/p' "$metainfo" | grep -c '<p>')
+    for language in "${kTranslated[@]}"; do
+      for key in Name GenericName Comment Keywords; do
+        grep -q "^$key\[$language\]=." "$entry" || fail "the desktop entry has no ${key}[$language]"
+      done
+      for element in name summary developer_name; do
+        grep -q "<$element xml:lang=\"$language\">" "$installed_metainfo" ||
+          fail "the metadata has no <$element> in $language"
+      done
+      paragraphs=$(sed -n '/^  <description>/,/^  <\/description>/p' "$installed_metainfo" |
+        grep -c "<p xml:lang=\"$language\">")
+      ((paragraphs == english_paragraphs)) ||
+        fail "the metadata's description has $paragraphs paragraphs in $language, $english_paragraphs in English"
+      page=$share/man/$language/man6/quillmoss.6.gz
+      warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$work/man-$language.txt")
+      [[ -z $warnings ]] || fail "man warns on the $language page: $warnings"
+      english=$(LC_ALL=C.UTF-8 lexgrog "$share/man/man6/quillmoss.6.gz" | sed 's/^[^"]*"//; s/"$//')
+      translated=$(LC_ALL=C.UTF-8 lexgrog "$page" | sed 's/^[^"]*"//; s/"$//')
+      [[ $translated == "quillmoss - "?* && $translated != "$english" ]] ||
+        fail "the $language manual page's short description is '$translated' (in English '$english')"
+    done
+    japanese=$(LC_ALL=C.UTF-8 lexgrog "$share/man/ja/man6/quillmoss.6.gz" | sed 's/^[^"]*"//; s/"$//')
+    [[ $japanese == "quillmoss - タイル反転パズル: すべてのタイルを表に戻す" ]] ||
+      fail "the Japanese manual page's short description is '$japanese'"
+    ! grep -q 'xml:lang="en"' "$installed_metainfo" || fail "the metadata repeats its English as en"
+    ! grep -q '\[en\]=' "$entry" || fail "the desktop entry repeats its English as en"
+    for language in "${kLanguages[@]}"; do
+      cmp -s "$share/locale/$language/LC_MESSAGES/quillmoss.mo" \
+        "$build_dir/locale/$language/LC_MESSAGES/quillmoss.mo" ||
+        fail "the installed catalogue $language is not the build's"
     done
     ;;
 

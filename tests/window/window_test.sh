@@ -840,6 +840,51 @@ case $case_name in
     done
     ;;
 
+  GameSpeaksThePlayersLanguage)
+    # The game as the player's locale asks, from the catalogues beside the program: the erase
+    # question and the save failure's message in English for English and for French (which has
+    # no catalogue), in the game's own Japanese for Japanese and for the C locale, each the frame
+    # the headless kit renders in that language; the yes box takes the same click in each.
+    need_display
+    frames=$tools/../windows/reference_frames
+    for player in "en_US.UTF-8 en" "fr_FR.UTF-8 en" "ja_JP.UTF-8 ja" "C"; do
+      read -r locale catalogue <<<"$player"
+      reference=$work/frames-$locale
+      "$frames" "$img_dir" "$reference" ${catalogue:+"$catalogue"} >/dev/null 2>"$work/frames.err" ||
+        fail "reference_frames ${catalogue:-}: $(cat "$work/frames.err")"
+      folder=$work/$locale
+      mkdir -p "$folder/save.txt.tmp"
+      ln -s "$img_dir" "$folder/img"
+      printf '\x04\x02' >"$folder/save.txt"
+      name=game-$locale
+      start "$name" "$folder" env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$locale" "$game"
+      wait_window "$pid" "$name"
+      expect_game_pixels "$kContinueButton"
+      xdotool mousemove --window "$window" 600 300 click 1
+      # The title's bars are black, unseen, for half of each mosaic cycle of 5.3 s.
+      deadline=$((SECONDS + 2 * kWaitSeconds))
+      until screenshot "$work/shot.rgb" && cmp -s "$work/shot.rgb" "$reference/question.rgb"; do
+        ((SECONDS < deadline)) || fail "$locale: the window does not show $reference/question.rgb"
+        sleep 0.1
+      done
+      xdotool mousemove --window "$window" 300 420 click 1
+      expect_frame "$reference/save-failure.rgb"
+      xdotool mousemove --window "$window" 400 300 click 1
+      wait_exit "$pid" "$name"
+      ((status == 1)) || fail "$locale: the game ended with status $status, not 1"
+      want="quillmoss: cannot write $folder/save.txt"
+      [[ $(cat "$work/$name.err") == "$want" ]] ||
+        fail "$locale: said '$(cat "$work/$name.err")', not '$want'"
+    done
+    # Japanese is the game's own texts, drawn as they always were.
+    for frame in question save-failure; do
+      cmp -s "$work/frames-ja_JP.UTF-8/$frame.rgb" "$work/frames-C/$frame.rgb" ||
+        fail "the Japanese catalogue's $frame differs from the game's own"
+      ! cmp -s "$work/frames-en_US.UTF-8/$frame.rgb" "$work/frames-C/$frame.rgb" ||
+        fail "the English catalogue's $frame is the game's own"
+    done
+    ;;
+
   GameShowsTheTitleWritesTheSaveAndEndsOnEscape)
     # Images of one colour each, so that the logo and the two buttons are known where they stand:
     # 20-pixel squares, the logo drawn at 0.7 about (400, 200), the buttons at 0.45 about

@@ -1,7 +1,9 @@
 // Renders, with the Linux build of the game on the headless kit, the frames the Windows
 // program's window must show, as raw 8-bit RGB rows (what `import ... rgb:` captures):
 //
-//   reference_frames IMG_DIR OUT_DIR
+//   reference_frames IMG_DIR OUT_DIR [LANGUAGE]
+//
+// in the game's own language, or in LANGUAGE's (a catalogue of the build: "en", "ja"):
 //
 //   title.rgb            the title in the first half of a mosaic cycle (its bars still black)
 //   question.rgb         the same with the erase-save question open
@@ -67,9 +69,17 @@ struct Run {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: reference_frames IMG_DIR OUT_DIR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: reference_frames IMG_DIR OUT_DIR [LANGUAGE]\n");
     return 2;
+  }
+  if (argc == 4) {
+    kit::headless::ReadCataloguesFrom(QUILLMOSS_CATALOGUES);
+    kit::headless::UseLanguages({argv[3]});
+    if (kit::headless::CatalogueInUse() != argv[3]) {
+      std::fprintf(stderr, "reference_frames: the build has no catalogue %s\n", argv[3]);
+      return 2;
+    }
   }
   const fs::path images = fs::absolute(argv[1]);
   const fs::path out = fs::absolute(argv[2]);

@@ -482,6 +482,43 @@ case $case_name in
     done
     ;;
 
+  GameSpeaksTheUsersLanguage)
+    # The unpacked game as its user's interface language asks, from the catalogues built into
+    # it: the erase question and the save failure's message in English for an English user and
+    # in the game's own Japanese for a Japanese one, each the frame the Linux build renders in
+    # that language (the Japanese ones the game's own frames).
+    render_reference_frames
+    for user in "en_US.UTF-8 en" "ja_JP.UTF-8 ja"; do
+      read -r locale catalogue <<<"$user"
+      frames=$work/frames-$catalogue
+      "$reference_frames" "$img_dir" "$frames" "$catalogue" >"$work/reference.log" 2>&1 ||
+        fail "the Linux build could not render the frames in $catalogue: $(cat "$work/reference.log")"
+      unpack_game "$work/$catalogue"
+      game=$work/$catalogue/Quillmoss
+      printf '\x04\x02' >"$game/save.txt"
+      mkdir "$game/save.txt.tmp"
+      name=game-$catalogue
+      export QUILLMOSS_WINE_LANGUAGE=$locale
+      start "$name" "$game" "$game/quillmoss.exe"
+      unset QUILLMOSS_WINE_LANGUAGE
+      wait_window "$pid" "$name"
+      expect_program "$pid" quillmoss
+      client_press 600 300 1
+      wait_for_frame "question-$catalogue" "$frames/question.rgb"
+      client_press 300 420 1
+      wait_for_frame "save-failure-$catalogue" "$frames/save-failure.rgb"
+      client_press 400 300 1
+      wait_exit "$pid" "$name"
+      ((status == 1)) || fail "the game in $catalogue ended with status $status, not 1"
+    done
+    for frame in question save-failure; do
+      cmp -s "$work/frames-ja/$frame.rgb" "$work/linux/$frame.rgb" ||
+        fail "the Japanese catalogue's $frame differs from the game's own"
+      ! cmp -s "$work/frames-en/$frame.rgb" "$work/linux/$frame.rgb" ||
+        fail "the English catalogue's $frame is the game's own"
+    done
+    ;;
+
   GameShowsTheLinuxFramesPlaysAndEndsOnEscape)
     "$reference_frames" "$img_dir" "$work/linux" >"$work/reference.log" 2>&1 ||
       fail "the Linux build could not render the reference frames: $(cat "$work/reference.log")"

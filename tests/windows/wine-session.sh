@@ -4,6 +4,7 @@
 # --dpi sets the desktop's density in dots per inch (96 is 100 %, 192 is 200 %) before the
 # session's desktop starts, as Windows has it from the player's sign-in; without it the desktop
 # is at Wine's usual 96.
+# Its user speaks Japanese, the game's own language, unless a test says otherwise (wine-run.sh).
 # Nothing is asked of the user and nothing is fetched from the network: the .NET and HTML
 # engines Wine would offer to download are switched off. Wine's services start once here, so
 # that each program run later starts at once. Exits with the command's status, or 1 with the
@@ -74,6 +75,21 @@ if [[ -n $dpi ]]; then
     exit 1
   fi
 fi
+# The user's interface language: Wine takes it from the locale of messages of each program it
+# runs (LC_MESSAGES), which must exist, and a bare machine holds only C. The locales a test's
+# user may speak are made here, for wine-run.sh: Japanese (the game's own language, which the
+# frames of the Linux build in the C locale show) for every program unless a test asks for
+# another through QUILLMOSS_WINE_LANGUAGE, and English.
+export QUILLMOSS_WINE_LOCALES=$prefix/locales
+mkdir -p "$QUILLMOSS_WINE_LOCALES"
+for locale in ja_JP en_US; do
+  if ! localedef -i "$locale" -f UTF-8 "$QUILLMOSS_WINE_LOCALES/$locale.UTF-8" >>"$log" 2>&1 &&
+    [[ ! -f $QUILLMOSS_WINE_LOCALES/$locale.UTF-8/LC_MESSAGES/SYS_LC_MESSAGES ]]; then
+    echo "error: could not make the locale $locale.UTF-8 (Debian: apt-get install locales):" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+done
 echo "wine-session: prefix $prefix ready in $((SECONDS - started)) s${dpi:+ at $dpi dpi}"
 
 "$@"

@@ -1,5 +1,6 @@
 // The seams of the headless kit: random draws a test scripts or seeds, file reads it refuses,
-// steps of replacing a file it makes fail, and the canvas it has every draw drawn onto.
+// steps of replacing a file it makes fail, the canvas it has every draw drawn onto, and the
+// player's languages and catalogues it chooses.
 #include "kit/seams.h"
 
 #include <algorithm>
@@ -7,8 +8,10 @@
 #include <vector>
 
 #include "kit/canvas.h"
+#include "kit/core.h"
 #include "kit/core_state.h"
 #include "kit/headless.h"
+#include "kit/language.h"
 
 namespace kit {
 namespace {
@@ -22,6 +25,12 @@ struct Seams {
   std::uint64_t seed = 0;
   std::vector<std::string> unreadable;
   ReplaceStep replaceFailure = ReplaceStep::kNone;
+  // The languages the player asks for: none (the C locale) until a test says otherwise, or the
+  // system's when it asks for those.
+  bool systemLanguages = false;
+  std::vector<std::string> languages;
+  bool catalogueFolderNamed = false;
+  std::string catalogueFolder;
 };
 
 Seams& State() {
@@ -79,6 +88,20 @@ ReplaceStep ReplaceFailure() {
   return State().replaceFailure;
 }
 
+bool Languages(std::vector<std::string>& languages) {
+  const Seams& state = State();
+  if (state.systemLanguages) return false;
+  languages = state.languages;
+  return true;
+}
+
+bool CatalogueFolder(std::string& folder) {
+  const Seams& state = State();
+  if (!state.catalogueFolderNamed) return false;
+  folder = state.catalogueFolder;
+  return true;
+}
+
 void EndRun() {
   Seams& state = State();
   state.script.clear();
@@ -129,6 +152,39 @@ void MirrorDraws(Canvas* canvas) {
   if (canvas != nullptr && (canvas->width != screen.width || canvas->height != screen.height)) {
     *canvas = MakeCanvas(screen.width, screen.height);
   }
+}
+
+namespace {
+
+// Texts already shown were drawn in the language before.
+void ChooseLanguageAgain() {
+  ForgetLanguage();
+  core::ForgetShown();
+}
+
+}  // namespace
+
+void UseLanguages(std::vector<std::string> languages) {
+  Seams& state = State();
+  state.systemLanguages = false;
+  state.languages = std::move(languages);
+  ChooseLanguageAgain();
+}
+
+void UseSystemLanguages() {
+  State().systemLanguages = true;
+  ChooseLanguageAgain();
+}
+
+void ReadCataloguesFrom(const char* folder) {
+  Seams& state = State();
+  state.catalogueFolderNamed = folder != nullptr;
+  state.catalogueFolder = folder != nullptr ? folder : "";
+  ChooseLanguageAgain();
+}
+
+const std::string& CatalogueInUse() {
+  return kit::CatalogueInUse();
 }
 
 }  // namespace headless

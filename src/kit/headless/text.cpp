@@ -39,4 +39,15 @@ std::string system::DefaultFontFile() {
   return {};
 }
 
+// No language asked for, as in the C locale: every text is the game's own.
+std::vector<std::string> system::PlayerLanguages() {
+  return {};
+}
+
+const char* const system::kCatalogueFolders[] = {nullptr};
+
+bool system::BuiltInCatalogue(const std::string&, std::vector<unsigned char>&) {
+  return false;
+}
+
 }  // namespace kit

@@ -1,12 +1,13 @@
 # The web site, in build/web/site: the program (quillmoss.js and quillmoss.wasm), its data
 # (quillmoss.data: the images' pixels and the font's glyphs, laid out in the program's file system
-# where the game reads them) and the page's own files (src/kit/web/page, copied as they are).
+# where the game reads them), the page's own files (src/kit/web/page, copied as they are) and its
+# lines in each language of the catalogues (text.js).
 set(QUILLMOSS_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE INTERNAL "")
 # The program's options, for the site and for its test variants.
 set(QUILLMOSS_WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=Quillmoss -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB -sTOTAL_STACK=256KB
-  -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,lockState,releaseLock,tellPlayer,locateFile,print,printErr,preRun,noInitialRun,onAbort,wasmBinary,getPreloadedPackage]
+  -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,lockState,releaseLock,tellPlayer,languages,locateFile,print,printErr,preRun,noInitialRun,onAbort,wasmBinary,getPreloadedPackage]
   "SHELL:--preload-file ${web_carried_images}@/img"
   "SHELL:--preload-file ${web_glyphs}@/font/glyphs"
   CACHE INTERNAL "")
@@ -31,7 +32,29 @@ foreach(file IN LISTS page_files)
     VERBATIM)
   list(APPEND page_outputs ${QUILLMOSS_SITE_DIR}/${file})
 endforeach()
+# The page's own lines in each language of the catalogues, a script the page reads before its own,
+# written by a tool the build machine's compiler makes.
+set(page_text_tool ${CMAKE_BINARY_DIR}/page_text)
+set(page_text_sources ${PROJECT_SOURCE_DIR}/tools/page_text.cpp ${PROJECT_SOURCE_DIR}/src/kit/catalogue.cpp)
+add_custom_command(OUTPUT ${page_text_tool}
+  COMMAND ${QUILLMOSS_HOST_CXX} -std=c++20 -O2 -Wall -Wextra -iquote ${PROJECT_SOURCE_DIR}/src/kit
+          ${page_text_sources} -o ${page_text_tool}
+  DEPENDS ${page_text_sources} ${PROJECT_SOURCE_DIR}/src/kit/catalogue.h
+  COMMENT "Building the host tool page_text"
+  VERBATIM)
+set(page_text_catalogues)
+foreach(language IN LISTS QUILLMOSS_LANGUAGES)
+  list(APPEND page_text_catalogues
+       ${language}=${QUILLMOSS_CATALOGUES_DIR}/${language}/LC_MESSAGES/quillmoss.mo)
+endforeach()
+add_custom_command(OUTPUT ${QUILLMOSS_SITE_DIR}/text.js
+  COMMAND ${page_text_tool} ${QUILLMOSS_SITE_DIR}/text.js ${PROJECT_SOURCE_DIR}/po/quillmoss.pot
+          src/kit/web/page/ ${page_text_catalogues}
+  DEPENDS ${page_text_tool} ${PROJECT_SOURCE_DIR}/po/quillmoss.pot ${QUILLMOSS_CATALOGUE_FILES}
+  VERBATIM)
+list(APPEND page_outputs ${QUILLMOSS_SITE_DIR}/text.js)
 add_custom_target(site_page ALL DEPENDS ${page_outputs})
+add_dependencies(site_page catalogues)
 
 # The app's icons, as imagegen paints them for the desktop, and the one it paints for launchers
 # that cut an icon to their own shape; the pictures an install dialog shows, as tools/screenshots

@@ -4,8 +4,12 @@
 #include "kit/system.h"
 
 #include <array>
+#include <cwchar>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "kit/kit.h"
 #include "win32.h"
 // After the Windows headers as win32.h sets them up.
 #include <objbase.h>
@@ -169,8 +173,9 @@ std::string SaveFolderFor(const std::string& dataFolder, const std::string& data
   return dataRoot.empty() ? std::string() : dataRoot + "\\Quillmoss";
 }
 
-const UnnamedSaveFolder kUnnamedSaveFolder = {"%LOCALAPPDATA%\\Quillmoss",
-                                              "Windows names no local application data folder"};
+// TRANSLATORS: why the game has no save folder, after "cannot create its save folder ...:".
+const UnnamedSaveFolder kUnnamedSaveFolder = {
+    "%LOCALAPPDATA%\\Quillmoss", Translatable("Windows names no local application data folder")};
 
 // The font travels with the program: it lies beside the .exe, wherever that was unpacked.
 std::string DefaultFontFile() {
@@ -180,5 +185,33 @@ std::string DefaultFontFile() {
   path.resize(slash == std::wstring::npos ? 0 : slash + 1);
   return win32::Narrow(path + L"unifont_jp.hex");
 }
+
+// The user's interface languages in the order of their settings ("ja-JP", "en-US"), else the one
+// language of the user's interface.
+std::vector<std::string> PlayerLanguages() {
+  std::vector<std::string> languages;
+  ULONG count = 0;
+  ULONG size = 0;
+  if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) && size > 0) {
+    std::wstring names(size, L'\0');
+    if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) {
+      for (const wchar_t* name = names.c_str(); *name != L'\0'; name += wcslen(name) + 1) {
+        languages.push_back(win32::Narrow(name));
+      }
+    }
+  }
+  if (languages.empty()) {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name,
+                         LOCALE_NAME_MAX_LENGTH, 0) > 0) {
+      languages.push_back(win32::Narrow(name));
+    }
+  }
+  return languages;
+}
+
+// The catalogues are built into the program (built_in_catalogues.cpp); one a player puts beside
+// it, in locale\NAME\LC_MESSAGES, comes first.
+const char* const kCatalogueFolders[] = {"locale", nullptr};
 
 }  // namespace kit::system

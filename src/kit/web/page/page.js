@@ -1,8 +1,40 @@
 // Starts the game in the page once it holds the lock against a second tab, says how far its files
 // have come while they load, opens how to play, and says on the page how the game ended: quit,
-// stopped by the browser's storage, another tab, or a failure.
+// stopped by the browser's storage, another tab, or a failure; all of it, and the game, in the
+// player's language.
 'use strict';
 (function () {
+  // The page's lines in each language of the game's catalogues (text.js), and the one the page and
+  // the game speak: the first of the browser's languages a catalogue speaks, with its country or
+  // without, else English. A browser that names none sees the game's own texts, the page's English.
+  const kCatalogues = window.quillmossText || {};
+  function chooseLanguage(asked) {
+    for (const tag of asked) {
+      const parts = String(tag).split('-');
+      const language = parts[0].toLowerCase();
+      const country = parts.length > 1 ? parts[parts.length - 1].toUpperCase() : '';
+      if (country && kCatalogues[language + '_' + country]) return language + '_' + country;
+      if (kCatalogues[language]) return language;
+    }
+    return asked.length > 0 ? 'en' : '';
+  }
+  const language = chooseLanguage(navigator.languages || [navigator.language].filter(Boolean));
+  const kLines = kCatalogues[language] || {};
+  // A line of the page in the player's language: "%s" stands for the next of `parts`, "%1$s",
+  // "%2$s"... for the first, the second..., as a translation may need them in another order.
+  function text(line, ...parts) {
+    let next = 0;
+    return (kLines[line] || line).replace(/%(?:(\d+)\$)?s|%%/g, function (directive, number) {
+      if (directive === '%%') return '%';
+      const part = number ? parts[Number(number) - 1] : parts[next++];
+      return part === undefined ? '' : String(part);
+    });
+  }
+  if (language) document.documentElement.lang = language.replace('_', '-');
+  document.querySelectorAll('[data-text]').forEach(function (element) {
+    element.textContent = text(element.textContent);
+  });
+
   // The program Emscripten builds: a script whose factory makes one run of the game.
   const kProgramScript = 'quillmoss.js';
   const kProgramFactory = 'Quillmoss';
@@ -18,17 +50,20 @@
   const kQuit = 0;
   const kSaveFailed = 1;
 
-  const kEnded = 'Quillmoss has ended';
-  const kOtherTab = 'Quillmoss is open in another tab, so it does not start here; close it there first.';
-  const kNoStorage =
+  const kEnded = text('Quillmoss has ended');
+  const kOtherTab = text('Quillmoss is open in another tab, so it does not start here; close it there first.');
+  const kNoStorage = text(
     'Quillmoss has stopped because this browser does not let the page keep data (site data is ' +
-    'blocked for this site, or the window is private), and the game cannot play without its save.';
-  const kStorageFull =
+      'blocked for this site, or the window is private), and the game cannot play without its save.',
+  );
+  const kStorageFull = text(
     'Quillmoss has stopped because the browser gives this site no room to keep its save (its ' +
-    'storage is full, or this window allows none); the save it already holds is unchanged.';
-  const kSaveLost = 'Quillmoss has stopped because its save could not be read or written.';
-  const kNotKept = 'Offline play could not be kept on this host';
-  const kLoading = 'Loading the game: ';
+      'storage is full, or this window allows none); the save it already holds is unchanged.',
+  );
+  const kSaveLost = text('Quillmoss has stopped because its save could not be read or written.');
+  const kNotKept = text('Offline play could not be kept on this host');
+  const kStartAgain = text('Start again');
+  const kTryAgain = text('Try again');
 
   const body = document.body;
   const messageText = document.getElementById('message-text');
@@ -61,7 +96,7 @@
     if (over) return;
     over = true;
     letGoOfLock();
-    show(state, text, state === 'ended' ? 'Start again' : 'Try again');
+    show(state, text, state === 'ended' ? kStartAgain : kTryAgain);
   }
 
   // Once the game is over the program is left where it stopped: no key reaches it, nor a press
@@ -82,8 +117,8 @@
   });
 
   function failed(what) {
-    const detail = String(what || lastError || 'unknown failure').trim();
-    end('error', 'Quillmoss stopped on an error: ' + detail);
+    const detail = String(what || lastError || text('unknown failure')).trim();
+    end('error', text('Quillmoss stopped on an error: %s', detail));
   }
 
   // `refusal`: what the browser answered when it refused the save its storage, if it did.
@@ -95,7 +130,7 @@
       else if (refusal.name === 'QuotaExceededError') end('refused', kStorageFull);
       else end('refused', kNoStorage);
     } else {
-      failed(told || lastError || 'the game ended with status ' + status);
+      failed(told || lastError || text('the game ended with status %s', status));
     }
   }
 
@@ -125,7 +160,7 @@
 
   // Bytes as the line shows them: whole kilobytes.
   function kilobytes(bytes) {
-    return Math.round(bytes / 1024) + ' KB';
+    return text('%s KB', Math.round(bytes / 1024));
   }
 
   // What has come of the program's files so far, by name: bytes fetched, and how many there are
@@ -141,11 +176,11 @@
       known = known && fetched[name].total > 0;
     });
     if (known && total > 0) {
-      loadingText.textContent = kLoading + Math.round(got / 1024) + ' of ' + kilobytes(total);
+      loadingText.textContent = text('Loading the game: %s of %s', Math.round(got / 1024), kilobytes(total));
       loadingBar.max = total;
       loadingBar.value = Math.min(got, total);
     } else {
-      loadingText.textContent = kLoading + kilobytes(got);
+      loadingText.textContent = text('Loading the game: %s', kilobytes(got));
     }
   }
 
@@ -154,7 +189,7 @@
     const counted = (fetched[name] = { got: 0, total: 0 });
     return fetch(name)
       .then(function (response) {
-        if (!response.ok) throw new Error('the answer was ' + response.status);
+        if (!response.ok) throw new Error(text('the answer was %s', response.status));
         const length = Number(response.headers.get('Content-Length'));
         if (!response.headers.get('Content-Encoding') && length > 0) counted.total = length;
         showProgress();
@@ -181,7 +216,7 @@
         return next();
       })
       .catch(function (error) {
-        throw new Error('the program\'s ' + name + ' could not be fetched (' + (error.message || error) + ')');
+        throw new Error(text("the program's %s could not be fetched (%s)", name, error.message || error));
       });
   }
 
@@ -192,6 +227,8 @@
       canvas: canvas,
       lockState: lockState,
       releaseLock: letGoOfLock,
+      // The game's texts in the page's language.
+      languages: language ? [language] : [],
       print: function (text) {
         console.log(text);
       },
@@ -208,7 +245,7 @@
         return name === kProgramData ? data : null;
       },
       onAbort: function (what) {
-        failed(what || 'the program aborted');
+        failed(what || text('the program aborted'));
       },
       tellPlayer: function (sentence) {
         told = String(sentence);
@@ -236,12 +273,12 @@
     const script = document.createElement('script');
     script.src = kProgramScript;
     script.onerror = function () {
-      failed('the program ' + kProgramScript + ' could not be loaded');
+      failed(text('the program %s could not be loaded', kProgramScript));
     };
     script.onload = function () {
       const factory = window[kProgramFactory];
       if (typeof factory !== 'function') {
-        failed('the program ' + kProgramScript + ' has no ' + kProgramFactory);
+        failed(text('the program %s has no %s', kProgramScript, kProgramFactory));
         return;
       }
       files
@@ -331,7 +368,7 @@
   takeLock().then(function (lockState) {
     if (lockState === 'taken') {
       over = true;
-      show('other-tab', kOtherTab, 'Try again');
+      show('other-tab', kOtherTab, kTryAgain);
       return;
     }
     // Without a lock the program says once that it runs without one.
