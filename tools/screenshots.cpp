@@ -16,7 +16,7 @@
 #include "kit/canvas.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "kit/png_io.h"
+#include "kit/system.h"
 #include "main/shell.h"
 #include "puzzle/play.h"
 
