@@ -14,9 +14,9 @@ packages_updated=0
 game_packages=(build-essential cmake pkg-config libsdl2-dev libwayland-dev libpng-dev zlib1g-dev
   libx11-dev libxext-dev unifont file dpkg-dev xfonts-base)
 # What `run.sh --web` needs to build the site (the `web` preset) and serve it: Emscripten, CMake,
-# stb_image, the font its glyphs are cut from, zopflipng (the images made smaller, with the same
-# pixels), and Python for the server.
-web_packages=(emscripten cmake libstb-dev unifont zopfli python3)
+# libpng (the images are decoded on the build machine, as the Linux build decodes them), the font
+# its glyphs are cut from, and Python for the server.
+web_packages=(emscripten cmake libpng-dev unifont python3)
 # What test.sh needs besides: the test libraries and the tools of every test it runs (real
 # windows, Wayland, Wine and the Windows cross-build, the installation's validators).
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick
@@ -24,10 +24,10 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotoo
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 valgrind
   lintian appstream desktop-file-utils man-db)
 
-# The browser's part of test.sh: Emscripten, stb_image (the web build's decoder, tested on Linux
-# too), Debian's Chromium for the browser tests, and node with npm only where the machine has no
-# npm of its own (Debian's npm installed over another conflicts).
-web_test_packages=(emscripten libstb-dev zopfli chromium)
+# The browser's part of test.sh: Emscripten, Debian's Chromium for the browser tests, and node
+# with npm only where the machine has no npm of its own (Debian's npm installed over another
+# conflicts).
+web_test_packages=(emscripten chromium)
 command -v npm >/dev/null || web_test_packages+=(nodejs npm)
 
 # The installed ones among NAME... go to `present`, the others to `missing`.

@@ -3,6 +3,7 @@
 # time to the first title picture, CPU on the title, at rest and at a click a second, memory.
 #
 #   bench/web.sh [SECONDS] [RUNS]
+#   QUILLMOSS_SITE_BEFORE=other-build/web/site bench/web.sh [SECONDS] [RUNS]
 #
 # RUNS times (default 3), interleaved so that a shared machine's load falls on both alike:
 #   - the desktop game (build/release/quillmoss) on an Xvfb of its own, as bench/process.sh runs
@@ -11,16 +12,27 @@
 #     Xvfb's from /proc/PID/task/*/schedstat, and its peak resident memory;
 #   - the site (build/web/site) in headless Chromium, by bench/web.mjs: the bytes a static host
 #     sends on the first visit (gzip at level 6 for all but the PNG icons, cacheable as GitHub
-#     Pages answers), from the navigation's start to the first title picture on the canvas,
-#     every Chromium process's CPU over the same three parts, the wasm memory, and the floor: an
-#     empty page putting one pixel on a canvas at every animation frame, and one doing nothing.
+#     Pages answers), from the navigation's start to the first title picture on the canvas (the
+#     median of five first visits, each in a fresh context), every Chromium process's CPU over the same three parts, the wasm memory, and the floor: an
+#     empty page putting one pixel on a canvas at every animation frame, and one doing nothing;
+#     then the title and a click a second on a 1280x800 window, and on a phone upright (390x844
+#     at three device pixels a CSS pixel, tapped), where the browser scales the canvas.
 # Prints min, median and max over the runs, and the web's figures over the desktop's run by run.
+# With QUILLMOSS_SITE_BEFORE, that second site (a build before a change) is measured in the same
+# runs as well: the two sites' first visits take turns, then each is measured in turn (the one
+# measured first changing from run to run), and its figures are printed beside ours with the
+# ratio of the two run by run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 game=$repo/build/release/quillmoss
 probe=$repo/build/bench/bench/first_picture
 site=$repo/build/web/site
+before=
+if [[ -n ${QUILLMOSS_SITE_BEFORE:-} ]]; then
+  before=$(realpath "$QUILLMOSS_SITE_BEFORE")
+  [[ -e $before/index.html ]] || { echo "web.sh: no site at $before" >&2; exit 1; }
+fi
 seconds=${1:-10}
 runs=${2:-3}
 readonly kWaitSeconds=20
@@ -109,13 +121,25 @@ desktop() {
     "(game % and Xvfb % of one core); peak $hwm MB" >&2
 }
 
-# web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle".
+# web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle wide-title
+# wide-clicks phone-title phone-clicks", and the
+# same for the site before as "before RUN ..." when there is one (first in odd runs).
 web() {
-  local line
-  line=$(node bench/web.mjs "$site" "$seconds")
-  echo "web $1 $line" >>"$work/figures"
-  echo "run $1, web: $line (bytes, bytes once, first ms, title %, rest %, clicks %, wasm MB," \
-    "floor %, idle %)" >&2
+  local sites=("$site") names=(web) lines i
+  if [[ -n $before ]]; then
+    if (($1 % 2)); then
+      sites=("$before" "$site") names=(before web)
+    else
+      sites+=("$before") names+=(before)
+    fi
+  fi
+  mapfile -t lines < <(node bench/web.mjs "${sites[0]}" "$seconds" ${sites[1]:+"${sites[1]}"})
+  ((${#lines[@]} == ${#sites[@]})) || { echo "web.sh: bench/web.mjs failed" >&2; exit 1; }
+  for i in "${!lines[@]}"; do
+    echo "${names[i]} $1 ${lines[i]}" >>"$work/figures"
+    echo "run $1, ${names[i]}: ${lines[i]} (bytes, bytes once, first ms, title %, rest %," \
+      "clicks %, wasm MB, floor %, idle %, 1280x800 title %, clicks %, phone title %, clicks %)" >&2
+  done
 }
 
 for ((run = 1; run <= runs; ++run)); do
@@ -164,3 +188,36 @@ printf "%-52s %s\n" "web: wasm memory, MB (goal 16)" "$(spread web 9)"
 printf "%-52s %s\n" "desktop: peak resident memory, MB" "$(spread desktop 10)"
 printf "%-52s %s\n" "floor: an empty page at every animation frame, %" "$(spread web 10)"
 printf "%-52s %s\n" "floor: an empty page doing nothing, %" "$(spread web 11)"
+# within A B: the web's column A over its column B, run by run.
+within() {
+  awk -v a="$1" -v b="$2" '$1 == "web" && $b > 0 { print $a / $b }' "$work/figures" | sort -g |
+    awk '{ v[NR] = $1 } END {
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%10.2f %10.2f %10.2f", v[1], m, v[NR] }'
+}
+printf "%-52s %s\n" "web 1280x800: title, % of one core" "$(spread web 12)"
+printf "%-52s %s\n" "web 1280x800: a click every second, %" "$(spread web 13)"
+printf "%-52s %s\n" "web phone 390x844 at 3: title, %" "$(spread web 14)"
+printf "%-52s %s\n" "  phone / 1280x800, run by run (goal 1.5)" "$(within 14 12)"
+printf "%-52s %s\n" "web phone 390x844 at 3: a tap every second, %" "$(spread web 15)"
+printf "%-52s %s\n" "  phone / 1280x800, run by run (goal 1.5)" "$(within 15 13)"
+
+[[ -n $before ]] || exit 0
+# against COLUMN: our site's figure over the site before's, run by run.
+against() {
+  awk -v c="$1" '$1 == "web" { ours[$2] = $c } $1 == "before" { them[$2] = $c }
+      END { for (r in ours) if (r in them && them[r] > 0) print ours[r] / them[r] }' \
+    "$work/figures" | sort -g | awk '{ v[NR] = $1 } END {
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%10.2f %10.2f %10.2f", v[1], m, v[NR] }'
+}
+echo
+echo "the site before: $before; ours / before, run by run"
+printf "%-44s %32s   %32s\n" "" "before: min median max" "ours / before: min median max"
+for row in "3 bytes sent on the first visit" "4 the same, each file counted once" \
+  "5 navigation to the first title picture, ms" "6 title, % of one core" \
+  "7 at rest, % of one core" "8 a click every second, % of one core" "9 wasm memory, MB" \
+  "12 1280x800: title, % of one core" "13 1280x800: a click every second, %" \
+  "14 phone 390x844 at 3: title, %" "15 phone 390x844 at 3: a tap every second, %"; do
+  printf "%-44s %s   %s\n" "${row#* }" "$(spread before "${row%% *}")" "$(against "${row%% *}")"
+done

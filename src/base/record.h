@@ -42,11 +42,14 @@ inline constexpr int kMaxScrambles = 7;
 
 // The keyboard cursor: hidden until a key is pressed, and again after a mouse press. It stands on
 // one of the current screen's places, named by that screen's place number; on another screen
-// than the one it was moved on, it stands on that screen's starting place.
+// than the one it was moved on, it stands on that screen's starting place. Where the keyboard
+// may leave the game (a browser's page), Tab past the last place hides it, `away`: the next Tab
+// shows it on the first place, Shift+Tab on the last.
 struct KeyCursor {
   bool shown = false;
   int screen = kTitleScreen;
   int place = 0;
+  bool away = false;
 
   bool operator==(const KeyCursor&) const = default;
 };

@@ -22,8 +22,15 @@ void Present(const Canvas& canvas, const Rect* changed, int count);
 // background, and showing the frame again when the window lost it, all decided here.
 int Run(const Game& game);
 // A system message box with the game's name and `reason`, until dismissed; nothing without a
-// display. Works whether the window is open or not.
+// display. Works whether the window is open or not; a backend whose box may fail to show (SDL's)
+// shows the reason in a window of its own instead, while the game's is not open.
 void TellPlayer(const char* reason);
+// The screen in words, changed since the last call (kit::Describe): kept for a screen reader, or
+// let go where there is none to give it to.
+void Describe(const char* words);
+// Whether the keyboard can leave the game past its first or last place, handed on if so
+// (kit::LetKeysLeave).
+bool LetKeysLeave(bool backwards);
 
 }  // namespace kit::backend
 
@@ -44,5 +51,8 @@ bool LogPress(int button, int x, int y);
 // whether Shift was held and whether the system repeats it for a held key. False when it is
 // dropped: 32 presses wait, or it repeats Enter or Space, which press once however long held.
 bool LogKey(int key, bool shift, bool repeat);
+// What the kit gives a backend: Escape went down (pressed, or repeated by the system while held).
+// The next key test of Escape sees it, even when the key is let go before it.
+void LogEscapePress();
 
 }  // namespace kit

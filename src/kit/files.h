@@ -28,7 +28,7 @@ struct FileReadResult {
 FileReadResult ReadFileStart(const char* path, unsigned char* buffer, std::size_t capacity);
 
 // The steps of replacing a file, for tests that make one of them fail: as a broken disk fails,
-// or (the DiskFull ones) as a full disk or a spent quota does.
+// as a full disk does (the DiskFull ones), or as the player's spent quota does (QuotaSpent).
 enum class ReplaceStep {
   kNone,
   kCreate,
@@ -37,6 +37,10 @@ enum class ReplaceStep {
   kRename,
   kWriteDiskFull,
   kFlushDiskFull,
+  kCreateDiskFull,
+  kCreateQuotaSpent,
+  kWriteQuotaSpent,
+  kFlushQuotaSpent,
 };
 
 // Makes the file at `path` hold exactly these bytes, whole or not at all, and lasting once this

@@ -19,6 +19,8 @@ bool Type(int key, bool shift = false, bool repeat = false);
 int PendingKeys();
 // Holds or releases Escape (the headless backend only).
 void HoldEscape(bool held);
+// Presses Escape and lets it go again before the next frame, as a quick tap does.
+void TapEscape();
 // Asks for a quit, as closing the window does (the headless backend only).
 void RequestQuit();
 // Makes the next Start fail, as on a machine without a display (the headless backend only).
@@ -28,6 +30,13 @@ long Frames();
 // What the player was told outside the window (TellPlayer) since the last Start, oldest first
 // (the headless backend only: it shows no message box).
 const std::vector<std::string>& ToldPlayer();
+// The words the screen was described in (Describe) since the last Start, a string each call,
+// oldest first (the headless backend only).
+const std::vector<std::string>& Described();
+// Whether the keyboard may leave the game past its first or last place from now on, as on a
+// browser's page, until End (the headless backend only; at first it may not, as in a window of
+// its own).
+void KeysMayLeave(bool may);
 // The seed of the random generator from now on and at every later Start (instead of the clock).
 void SeedRandom(std::uint64_t seed);
 // One draw of a script: the n the game must ask for, and the value it gets.

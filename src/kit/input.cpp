@@ -1,5 +1,7 @@
 // Input: the click and key logs a backend fills and the game reads one press a frame, the
-// presses the keyboard makes, and the key test.
+// presses the keyboard makes, and the key test with the press of Escape it must not miss.
+#include <utility>
+
 #include "backend.h"
 #include "click_log.h"
 #include "core.h"
@@ -13,6 +15,7 @@ struct Input {
   ClickLog clicks;
   bool clickFromKeys = false;  // the press ReadClick took last was logged by PressFromKeys
   KeyLog keys;
+  bool escapePressed = false;  // Escape went down since the last key test of it
 };
 
 Input& State() {
@@ -45,19 +48,29 @@ bool LogKey(int key, bool shift, bool repeat) {
   return State().keys.Push({key, shift});
 }
 
+void LogEscapePress() {
+  State().escapePressed = true;
+}
+
 void core::ForgetInput() {
   Input& state = State();
   state.clicks.Clear();
   state.clickFromKeys = false;
   state.keys.Clear();
+  state.escapePressed = false;
 }
 
 int PumpMessages() {
   return backend::Pump();
 }
 
+// A press since the test before counts as the key held: a tap whose press and release both
+// arrive between two frames (a quick one, or one from a remote desktop or an on-screen keyboard,
+// which send the two at once) ends the game as surely as a held Escape.
 int KeyHeld(int key) {
-  return key == kEscapeKey && backend::EscapeHeld() ? 1 : 0;
+  if (key != kEscapeKey) return 0;
+  const bool pressed = std::exchange(State().escapePressed, false);
+  return pressed || backend::EscapeHeld() ? 1 : 0;
 }
 
 int ReadClick(int* button, int* x, int* y) {
@@ -101,6 +114,9 @@ bool Type(int key, bool shift, bool repeat) {
 }
 int PendingKeys() {
   return State().keys.Size();
+}
+void TapEscape() {
+  LogEscapePress();
 }
 
 }  // namespace headless

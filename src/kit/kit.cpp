@@ -80,4 +80,13 @@ void TellPlayer(const char* reason) {
   backend::TellPlayer(reason);
 }
 
+void Describe(const char* words) {
+  Session& state = State();
+  if (state.started && words != nullptr) backend::Describe(words);
+}
+
+bool LetKeysLeave(bool backwards) {
+  return State().started && backend::LetKeysLeave(backwards);
+}
+
 }  // namespace kit

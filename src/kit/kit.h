@@ -48,9 +48,11 @@ void End();
 void SetDrawTarget(int target);
 
 // Handles pending window events and fills the click log. Non-zero once the window was closed
-// or a quit was requested (the window's close box, or SIGTERM or SIGINT), and for ever after.
+// or a quit was requested (the window's close box, or on Linux a quit signal: SIGTERM, SIGINT,
+// SIGHUP or SIGQUIT), and for ever after.
 int PumpMessages();
-// 1 while the key is held at the moment of the call, else 0.
+// 1 while the key is held at the moment of the call, or when it was pressed since the call before
+// (and let go already), else 0.
 int KeyHeld(int key);
 // Takes the oldest logged press (at most 32 wait; later ones are dropped): 0 and the outputs
 // filled, or -1 with the outputs left as they were when the log is empty.
@@ -97,9 +99,18 @@ void Flip();
 int SameFrameShown();
 // Why the game ends before its window has shown, told where a player who started it from a menu
 // sees it: a system message box titled with the game's name, holding `reason` (one sentence,
-// UTF-8), returning once the player has dismissed it. Nothing is shown where there is no display
-// at all. Callable before Start and after End.
+// UTF-8), returning once the player has dismissed it; where no box can show, the same in a window
+// of the game's own. Nothing is shown where there is no display at all. Callable before Start and
+// after End.
 void TellPlayer(const char* reason);
+// What the screen shows, in words (UTF-8, a line for each thing told), for a player who cannot
+// see it: a browser's page keeps it where a screen reader reads it out as it changes; other
+// systems let it go. The game calls it when the words change.
+void Describe(const char* words);
+// Tab went on past the game's last place (`backwards`: Shift+Tab before its first). True where
+// the keyboard has somewhere to go beyond the game, the page around it in a browser, which the
+// kit then hands it to; false where the game has the whole window and the cursor goes round.
+bool LetKeysLeave(bool backwards);
 
 // ---- What the game gives the platform -------------------------------------------
 

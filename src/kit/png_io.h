@@ -8,7 +8,8 @@
 namespace kit {
 
 // Decodes PNG bytes into straight-alpha ARGB. False (and `out` untouched) for anything that is
-// not a whole, valid PNG of sane size; never crashes, never hangs.
+// not a whole, valid PNG of sane size; never crashes, never hangs. The browser build has none:
+// the site carries its images decoded, and its ReadPngFile reads those.
 bool DecodePng(const unsigned char* data, std::size_t size, Image& out);
 // Reads a file (path in the file system's encoding) and decodes it.
 bool ReadPngFile(const char* path, Image& out);

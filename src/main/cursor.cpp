@@ -6,6 +6,7 @@
 
 #include "kit/kit.h"
 #include "main/screens.h"
+#include "screens/description.h"
 
 namespace {
 
@@ -82,9 +83,18 @@ bool TakeKey(GameState& state) {
   const Places places = PlacesOf(state);
   if (places.count == 0) return true;
   int at = CursorIndex(state, places);
+  const int last = shift ? 0 : places.count - 1;
+  if (state.cursor.away && key == kit::kKeyTab) {
+    // The keyboard comes back from the page: Tab to the first place, Shift+Tab to the last.
+    at = places.count - 1 - last;
+  } else if (state.cursor.shown && key == kit::kKeyTab && at == last && kit::LetKeysLeave(shift)) {
+    state.cursor = {false, state.screen, places.place[at].id, true};
+    return true;
+  } else if (state.cursor.shown) {
+    at = Act(places, at, key, shift);
+  }
   // A hidden cursor is only shown: no key acts on a place the player cannot see.
-  if (state.cursor.shown) at = Act(places, at, key, shift);
-  state.cursor = {true, state.screen, places.place[at].id};
+  state.cursor = {true, state.screen, places.place[at].id, false};
   return true;
 }
 
@@ -107,4 +117,13 @@ void DrawCursor(const GameState& state) {
   kit::DrawBox(frame.x1, frame.y1, frame.x2, frame.y2, kit::ColourOf(255, 255, 255), false);
   kit::DrawBox(frame.x1 + 1, frame.y1 + 1, frame.x2 - 1, frame.y2 - 1, kit::ColourOf(0, 0, 0),
                false);
+}
+
+void TellWhatShows(const GameState& state) {
+  int place = kHiddenCursor;
+  if (state.cursor.shown) {
+    const Places places = PlacesOf(state);
+    if (places.count > 0) place = places.place[CursorIndex(state, places)].id;
+  }
+  kit::Describe(DescribeScreen(state, place).c_str());
 }

@@ -3,6 +3,7 @@
 #include "main/cursor.h"
 #include "main/screens.h"
 #include "main/shell.h"
+#include "screens/description.h"
 
 FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
   if (kit::PumpMessages() != 0) return FrameEnd::kQuit;
@@ -27,6 +28,8 @@ FrameEnd StepFrame(GameState& state, MosaicState& mosaic) {
   }
   DrawCursor(state);
   kit::Flip();
+  // The words change with the record's fields they come from, never with a flip's frames.
+  if (!DescribedAlike(state, before)) TellWhatShows(state);
 
   // A frame that began and ended in the same state, with no click and no key, begins the next
   // one the same way: the frames stay this one until something arrives.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "main/cursor.h"
 #include "main/shell.h"
 #include "puzzle/stages.h"
 #include "screens/title.h"
@@ -77,5 +78,6 @@ int StartUp(GameState& state, MosaicState& mosaic) {
   for (int& lit : mosaic.mosaicLit) lit = 0;
   BuildMosaicColours(mosaic);
   LightMosaicCells(mosaic);
+  TellWhatShows(state);
   return 0;
 }

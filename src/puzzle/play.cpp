@@ -21,14 +21,6 @@ constexpr Box kNormalLabel = {610, 20, 790, 52};  // the 4×4 label is drawn hal
 constexpr Box kRetryButton = {620, 500, 690, 550};
 constexpr Box kTitleButton = {710, 500, 780, 550};
 
-// The keyboard cursor's places: a tile's number is column * kMaxBoardSize + row, whatever the
-// board's size; the three beside the board follow.
-enum PlayPlace : int {
-  kStageCyclingPlace = kMaxBoardSize * kMaxBoardSize,
-  kRetryPlace,
-  kBackToTitlePlace,
-};
-
 constexpr double kStarX = 700;
 constexpr double kStarTop = 100;
 constexpr double kStarSpacing = 60;

@@ -23,9 +23,6 @@ constexpr Placement kClearImages[] = {kClear};
 constexpr Placement kFailedImages[] = {{failedImage, 400, 160, 0.85}, kFailedRetry, kFailedTitle};
 constexpr Placement kEndingImages[] = {kThanks, {presentImage, 600, 550, 0.5}};
 
-// The keyboard cursor's places, each on the image that shows it.
-enum ResultPlace : int { kNextPlace, kRetryPlace, kTitlePlace, kEndingPlace };
-
 void AddPlace(const GameState& state, Places& places, int id, const Placement& p) {
   places.Add(id, static_cast<int>(p.x), static_cast<int>(p.y),
              ImageArea(state.images[p.slot], p.x, p.y, p.scale));
@@ -76,10 +73,10 @@ void EndingDraw(const GameState& state) {
 
 void ResultPlaces(const GameState& state, Places& places) {
   if (state.cleared) {
-    AddPlace(state, places, kNextPlace, kClear);
+    AddPlace(state, places, kNextStagePlace, kClear);
   } else {
-    AddPlace(state, places, kRetryPlace, kFailedRetry);
-    AddPlace(state, places, kTitlePlace, kFailedTitle);
+    AddPlace(state, places, kRetryStagePlace, kFailedRetry);
+    AddPlace(state, places, kLeaveToTitlePlace, kFailedTitle);
   }
 }
 

@@ -9,7 +9,9 @@ void ResultClick(GameState& state);
 void ResultDraw(const GameState& state);
 void EndingClick(GameState& state);
 void EndingDraw(const GameState& state);
-// The keyboard cursor's places: next after a clear, retry and title after a failure.
+// The keyboard cursor's places, each on the image that shows it: next after a clear, retry and
+// title after a failure, back to the title on the ending.
+enum ResultPlace : int { kNextStagePlace, kRetryStagePlace, kLeaveToTitlePlace, kEndingPlace };
 void ResultPlaces(const GameState& state, Places& places);
 // The keyboard cursor's place: back to the title.
 void EndingPlaces(const GameState& state, Places& places);

@@ -22,9 +22,6 @@ constexpr Box kDialog = {150, 330, 650, 460};
 constexpr Box kYesBox = {272, 405, 320, 430};
 constexpr Box kNoBox = {443, 405, 505, 430};
 
-// The keyboard cursor's places.
-enum TitlePlace : int { kContinuePlace, kNewStoryPlace, kYesPlace, kNoPlace };
-
 constexpr double kLogoX = 400;
 constexpr double kLogoY = 200;
 constexpr double kLogoScale = 0.7;

@@ -18,6 +18,7 @@ void DrawMosaic(const MosaicState& mosaic);
 void TitleClick(GameState& state);
 void TitleDraw(const GameState& state, MosaicState& mosaic);
 // The keyboard cursor's places: continue and new story, or the question's yes and no.
+enum TitlePlace : int { kContinuePlace, kNewStoryPlace, kYesPlace, kNoPlace };
 void TitlePlaces(const GameState& state, Places& places);
 
 extern const ScreenSteps kTitleSteps;

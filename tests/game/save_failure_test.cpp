@@ -38,8 +38,8 @@ void PrintTo(const Failure& failure, std::ostream* out) {
 }
 
 // What the player does to the message at last.
-enum class Ending { kLeftClick, kEscape, kClosing };
-const char* const kEndingNames[] = {"LeftClick", "Escape", "Closing"};
+enum class Ending { kLeftClick, kEscape, kEscapeTapped, kClosing };
+const char* const kEndingNames[] = {"LeftClick", "Escape", "EscapeTapped", "Closing"};
 
 void PrintTo(Ending ending, std::ostream* out) {
   *out << kEndingNames[static_cast<int>(ending)];
@@ -133,6 +133,9 @@ TEST_P(SaveFailureTest, TheMessageStaysAloneUntilThePlayerEndsTheRunWithStatusOn
     case Ending::kEscape:
       kit::headless::HoldEscape(true);
       break;
+    case Ending::kEscapeTapped:  // pressed and let go before the frame
+      kit::headless::TapEscape();
+      break;
     case Ending::kClosing:
       kit::headless::RequestQuit();
       break;
@@ -151,7 +154,7 @@ std::string CaseName(const testing::TestParamInfo<std::tuple<Failure, Ending>>& 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFailureTest,
                          testing::Combine(testing::ValuesIn(kFailures),
                                           testing::Values(Ending::kLeftClick, Ending::kEscape,
-                                                          Ending::kClosing)),
+                                                          Ending::kEscapeTapped, Ending::kClosing)),
                          CaseName);
 
 using SaveFailureStatusTest = GameTest;

@@ -144,11 +144,13 @@ TEST_F(SaveFileTest, AWriteThatCannotBeDoneIsReported) {
   EXPECT_EQ(SaveBytes(), (Bytes{4, 5}));
 }
 
-// A new save that cannot be written or flushed because the disk, or the player's quota, is full
-// goes over the old bytes where they lie, which takes no new block (a failure of any other kind
-// leaves the old file whole, as above). Without an old file there is nothing to write over.
+// A new save that cannot be made, written or flushed because the disk, or the player's quota, is
+// full goes over the old bytes where they lie, which takes no new block (a failure of any other
+// kind leaves the old file whole, as above). Without an old file there is nothing to write over.
 TEST_F(SaveFileTest, AWriteThatFindsTheDiskFullGoesOverTheOldBytesInPlace) {
-  for (SaveStep step : {SaveStep::kWriteDiskFull, SaveStep::kFlushDiskFull}) {
+  for (SaveStep step :
+       {SaveStep::kCreateDiskFull, SaveStep::kCreateQuotaSpent, SaveStep::kWriteDiskFull,
+        SaveStep::kWriteQuotaSpent, SaveStep::kFlushDiskFull, SaveStep::kFlushQuotaSpent}) {
     for (const Bytes& before : {Bytes{4, 5}, Bytes{4, 3, 9, 9}}) {
       WriteSaveBytes(before);
 #ifndef _WIN32

@@ -89,6 +89,14 @@ TEST_F(StartUpTest, EscapeIsSeenAtTheNextFramesKeyTest) {
   EXPECT_FALSE(RunFrame(state_, mosaic_));
 }
 
+// Pressed and let go between two frames' key tests, Escape still ends the run at the next one.
+TEST_F(StartUpTest, ATapOfEscapeBetweenTwoFramesIsSeenAtTheNextFramesKeyTest) {
+  Start();
+  Frames(3);
+  kit::headless::TapEscape();
+  EXPECT_FALSE(RunFrame(state_, mosaic_));
+}
+
 TEST_F(StartUpTest, ClicksAreTakenOnePerFrameOldestFirst) {
   Start();
   for (int i = 0; i < 40; ++i) kit::headless::Press(kit::kButtonRight, i, i);

@@ -161,6 +161,12 @@ case $case_name in
         ", $depends," == *"| $package "* || ", $depends," == *"| $package,"* ]] ||
         fail "the package does not depend on $package: $depends"
     done
+    # What SDL's message box needs: the X server's fonts on X, zenity on Wayland.
+    recommends=$(dpkg-deb -f "$kPackage" Recommends)
+    for package in xfonts-base zenity; do
+      [[ ", $recommends," == *", $package,"* ]] ||
+        fail "the package does not recommend $package: $recommends"
+    done
     ;;
 
   LintianAcceptsThePackage)

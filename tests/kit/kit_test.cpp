@@ -802,6 +802,50 @@ TEST_F(KitTest, EndLetsWaitingKeysAndPressesGo) {
 
 // A press the keyboard makes is a left press in the same log as the mouse's, in the order made;
 // each read tells which made the press it took.
+// The key test of Escape: held now, or pressed since the test before (a tap whose press and
+// release both came between two frames) gives 1; a tap is seen by one test, a held key by each.
+struct EscapeCase {
+  const char* name;
+  bool held;
+  int taps;
+  int asked;  // the key the game tests
+  int first, second;
+};
+const EscapeCase kEscapeCases[] = {
+    {"Untouched", false, 0, kit::kEscapeKey, 0, 0},
+    {"Held", true, 0, kit::kEscapeKey, 1, 1},
+    {"Tapped", false, 1, kit::kEscapeKey, 1, 0},
+    {"TappedTwice", false, 2, kit::kEscapeKey, 1, 0},
+    {"TappedWhileHeld", true, 1, kit::kEscapeKey, 1, 1},
+    {"TappedButAnotherKeyAskedFor", false, 1, kit::kKeyUp, 0, 0},
+    {"HeldButAnotherKeyAskedFor", true, 0, 0x1E, 0, 0},
+};
+class EscapeKeyTest : public KitTest, public testing::WithParamInterface<EscapeCase> {};
+INSTANTIATE_TEST_SUITE_P(Ways, EscapeKeyTest, testing::ValuesIn(kEscapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(EscapeKeyTest, IsHeldOrWasPressedSinceTheTestBefore) {
+  const EscapeCase& c = GetParam();
+  kit::headless::HoldEscape(c.held);
+  for (int i = 0; i < c.taps; ++i) kit::headless::TapEscape();
+  EXPECT_EQ(kit::KeyHeld(c.asked), c.first);
+  EXPECT_EQ(kit::KeyHeld(c.asked), c.second);
+}
+
+// Tested for another key first, a tap of Escape is still there for Escape's own test.
+TEST_F(KitTest, ATapOfEscapeWaitsForEscapesOwnTest) {
+  kit::headless::TapEscape();
+  EXPECT_EQ(kit::KeyHeld(kit::kKeyEnter), 0);
+  EXPECT_EQ(kit::KeyHeld(kit::kEscapeKey), 1);
+}
+
+TEST_F(KitTest, EndLetsATapOfEscapeGo) {
+  kit::headless::TapEscape();
+  kit::End();
+  ASSERT_EQ(kit::Start(), 0);
+  EXPECT_EQ(kit::KeyHeld(kit::kEscapeKey), 0);
+}
+
 TEST_F(KitTest, KeyboardPressesShareTheClickLogAndAreToldApart) {
   ASSERT_TRUE(kit::headless::Press(kit::kButtonRight, 1, 2));
   ASSERT_TRUE(kit::PressFromKeys(3, 4));

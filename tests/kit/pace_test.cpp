@@ -111,6 +111,42 @@ TEST(Pace, AFrameLateByMoreThanAPeriodIsNotMadeUpFor) {
   }
 }
 
+// After the 31st frame (begun at 30 periods) takes 2 ms and a hitch more: a 32nd frame late by
+// more than a period begins at once, and the next ones come a period apart from it, never in a
+// burst that makes up for the periods missed; one late by less keeps the count, the 33rd
+// beginning at 32 periods.
+struct HitchCase {
+  const char* name;
+  std::int64_t hitch;
+  std::int64_t begins31, begins32;
+};
+
+constexpr std::int64_t kPeriod = 16666666;
+const HitchCase kHitches[] = {
+    {"TwoPeriods", 2 * kPeriod, 32 * kPeriod + 2 * kMilli, 33 * kPeriod + 2 * kMilli},
+    {"ThreePeriods", 3 * kPeriod, 33 * kPeriod + 2 * kMilli, 34 * kPeriod + 2 * kMilli},
+    {"FourPeriods", 4 * kPeriod, 34 * kPeriod + 2 * kMilli, 35 * kPeriod + 2 * kMilli},
+    // 30 periods + 27 ms, late by 10.3 ms against its 31 periods.
+    {"APeriodAndAHalf", 25 * kMilli, 30 * kPeriod + 27 * kMilli, 32 * kPeriod},
+};
+
+class SleepingHitch : public testing::TestWithParam<HitchCase> {};
+
+TEST_P(SleepingHitch, IsNotMadeUpForOnceLaterThanAPeriod) {
+  const HitchCase& c = GetParam();
+  const std::vector<std::int64_t> begins = SleepingBegins(2 * kMilli, c.hitch);
+  ASSERT_GT(begins.size(), 40u);
+  EXPECT_EQ(begins[30], 30 * kPeriod);
+  EXPECT_EQ(begins[31], c.begins31);
+  EXPECT_EQ(begins[32], c.begins32);
+  for (std::size_t i = 33; i <= 40; ++i) {
+    EXPECT_EQ(begins[i] - begins[i - 1], kPeriod) << "frame " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hitches, SleepingHitch, testing::ValuesIn(kHitches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Pace, WithoutARateTheGameRunsAtSixty) {
   EXPECT_EQ(kit::MakePace(0, 0).period, 16666666);
   EXPECT_EQ(kit::MakePace(-5, 0).period, 16666666);

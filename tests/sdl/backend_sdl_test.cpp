@@ -239,6 +239,99 @@ TEST_F(SdlEvents, KeyPressesAreLoggedAsTheKitsKeys) {
   EXPECT_TRUE(Presses().empty()) << "a key is no click";
 }
 
+// Escape's press and release in one batch of events, as a quick tap, a remote desktop or an
+// on-screen keyboard makes them: SDL's keyboard state has it up again by the time the frame
+// looks, and still the key test sees the press, once.
+struct KeyMove {
+  Uint32 type;  // SDL_KEYDOWN or SDL_KEYUP
+  SDL_Scancode code;
+  bool repeat;  // a press the system repeats while the key is held
+};
+
+struct EscapeEvents {
+  const char* what;
+  std::vector<KeyMove> moves;
+  int seen;  // what the key test of Escape gives after them
+};
+
+class EscapeInOneBatch : public SdlEvents, public testing::WithParamInterface<EscapeEvents> {};
+
+TEST_P(EscapeInOneBatch, IsSeenByTheNextKeyTestAlone) {
+  for (const KeyMove& move : GetParam().moves)
+    PushKey(move.type, move.code, KMOD_NONE, move.repeat);
+  ASSERT_EQ(kit::PumpMessages(), 0);
+  EXPECT_EQ(kit::KeyHeld(kit::kEscapeKey), GetParam().seen);
+  ASSERT_EQ(kit::PumpMessages(), 0);
+  EXPECT_EQ(kit::KeyHeld(kit::kEscapeKey), 0) << "one press, seen twice";
+}
+
+constexpr KeyMove kEscapeDown{SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, false};
+constexpr KeyMove kEscapeUp{SDL_KEYUP, SDL_SCANCODE_ESCAPE, false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, EscapeInOneBatch,
+    testing::Values(
+        EscapeEvents{"pressed and let go", {kEscapeDown, kEscapeUp}, 1},
+        EscapeEvents{"held, repeated and let go",
+                     {kEscapeDown, {SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true}, kEscapeUp},
+                     1},
+        EscapeEvents{"tapped twice", {kEscapeDown, kEscapeUp, kEscapeDown, kEscapeUp}, 1},
+        EscapeEvents{"let go only", {kEscapeUp}, 0},
+        EscapeEvents{"another key tapped",
+                     {{SDL_KEYDOWN, SDL_SCANCODE_Q, false}, {SDL_KEYUP, SDL_SCANCODE_Q, false}},
+                     0}),
+    [](const testing::TestParamInfo<EscapeEvents>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
+
+// A game that ends on Escape as the game does; Escape's press and release arrive together just
+// after its first frame's key test, and the frames run at rest or moving.
+struct EscapingGame {
+  kit::FrameEnd each;
+  int ran = 0;
+};
+
+kit::FrameEnd EndOnEscape(void* data) {
+  EscapingGame& game = *static_cast<EscapingGame*>(data);
+  ++game.ran;
+  if (kit::PumpMessages() != 0 || kit::KeyHeld(kit::kEscapeKey) != 0) return kit::FrameEnd::kQuit;
+  if (game.ran == 1) {
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event event{};
+      event.type = type;
+      event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+      SDL_PushEvent(&event);
+    }
+  }
+  // A kit that missed the tap is stopped here all the same.
+  return game.ran >= 5 ? kit::FrameEnd::kQuit : game.each;
+}
+
+class EscapeBetweenFrames : public SdlEvents, public testing::WithParamInterface<kit::FrameEnd> {};
+
+TEST_P(EscapeBetweenFrames, EndsTheRunAtTheNextFrame) {
+  EscapingGame game{GetParam()};
+  kit::Game run;
+  run.data = &game;
+  run.start = [](void*) { return 0; };
+  run.frame = EndOnEscape;
+  run.finish = [](void*) { return 0; };
+  ASSERT_EQ(kit::Run(run), 0);
+  EXPECT_EQ(game.ran, 2);
+  EXPECT_TRUE(waitedAt.empty()) << "the tap must wake the resting game without a wait";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, EscapeBetweenFrames,
+                         testing::Values(kit::FrameEnd::kAtRest, kit::FrameEnd::kMoving),
+                         [](const testing::TestParamInfo<kit::FrameEnd>& info) {
+                           return info.param == kit::FrameEnd::kAtRest ? "AtRest" : "Moving";
+                         });
+
 // Whether the kit stands still after the window goes through these events: it then waits for
 // the window system, and here the wait answers with the focus coming back.
 struct WindowCase {

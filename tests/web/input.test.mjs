@@ -1,11 +1,11 @@
 // Input as on the desktop: a tap is one left press where it lands, right and middle buttons reach
 // the game as themselves, the page's own menu and selection stay off the canvas, the arrows, Tab,
-// Enter and Space (with Shift, and held) play as the Linux build's keys do, and Escape ends the
-// game.
+// Enter and Space (with Shift, and held) play as the Linux build's keys do, and Escape, held or
+// tapped between two frames, ends the game.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {openGame, reference, replay, runTo, settle, withSiteAndBrowser} from './harness.mjs';
+import {openGame, press, reference, replay, runTo, settle, withSiteAndBrowser} from './harness.mjs';
 
 let browser, site;
 withSiteAndBrowser((opened) => ({browser, site} = opened));
@@ -111,3 +111,35 @@ test('Escape ends the game at the next frame, and no frame is asked for after', 
   await page.keyboard.up('Escape');
   await context.close();
 });
+
+// Escape pressed and let go before the next frame, on the title running its frames or on the
+// board at rest: as the page's own key events one after the other, and as both in one task (an
+// on-screen keyboard's, or a remote desktop's, sent at once).
+for (const where of ['title', 'board at rest']) {
+  for (const how of ['two key events', 'one task']) {
+    test(`Escape tapped before the next frame ends the game (${where}, ${how})`, async () => {
+      const {context, page} = await openGame(browser, site.url, {seed: SEED});
+      await runTo(page, 3);
+      if (where === 'board at rest') {
+        await press(page, 1, 100, 300);
+        await settle(page);
+        assert.equal(await page.evaluate(() => window.__clock.pending()), 0, 'not at rest');
+      }
+      if (how === 'one task') {
+        await page.evaluate(() => {
+          for (const type of ['keydown', 'keyup']) {
+            window.dispatchEvent(new KeyboardEvent(
+                type, {key: 'Escape', code: 'Escape', keyCode: 27, bubbles: true}));
+          }
+        });
+      } else {
+        await page.keyboard.press('Escape');
+      }
+      assert.equal(await page.evaluate(() => window.quillmossEnded), null, 'ended before a frame');
+      await settle(page);
+      assert.equal(await page.evaluate(() => window.quillmossEnded), 0);
+      assert.equal(await page.evaluate(() => window.__clock.pending()), 0);
+      await context.close();
+    });
+  }
+}

@@ -25,8 +25,8 @@ async function keptForOffline(page) {
 
 // What the page's line says: the game's name and its source, and whether the site could not be
 // kept for offline play.
-const kLine = 'Quillmoss · source';
-const kNotKeptLine = 'Quillmoss · source · Offline play could not be kept on this host';
+const kLine = 'Quillmoss · How to play · source';
+const kNotKeptLine = 'Quillmoss · How to play · source · Offline play could not be kept on this host';
 
 function lineOf(page) {
   return page.evaluate(() => document.getElementById('quillmoss-line').textContent.trim());

@@ -1,7 +1,13 @@
 // The page around the game: one screen at any window size (no scroll bars), the game centred on
-// a dark background with one line below it, the game's name and a link to its source.
+// a dark background with one line below it, the game's name, how to play and a link to its
+// source; laid out at its final size before the game starts, saying how far the game has loaded
+// on a slow link, and how to play by mouse, touch and keyboard.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { TYPES } from './harness.mjs';
 import * as web from './page_helpers.mjs';
 
 const kSource = 'https://github.com/quillmoss/quillmoss';
@@ -62,12 +68,222 @@ describe('the page', () => {
         assert.ok(Math.abs(canvas.top - (view.height - line.bottom)) <= 1, 'not centred down');
         assert.ok(line.top >= canvas.bottom - 0.5, 'the line is not below the game');
         assert.ok(line.height <= layout.lineHeight + 0.5, 'the line takes more than one line');
-        assert.equal(layout.text, 'Quillmoss · source');
+        assert.equal(layout.text, 'Quillmoss · How to play · source');
         assert.equal(layout.link, kSource);
         const [r, g, b] = layout.background.match(/\d+/g).map(Number);
         assert.ok(Math.max(r, g, b) < 40, `the background is not dark: ${layout.background}`);
       } finally {
         await page.close();
+      }
+    });
+  }
+});
+
+describe('as it starts', () => {
+  // Where nothing has laid the page out at its final size, the canvas first takes 800×600 CSS
+  // pixels and the line below it moves when the program fits it: on a phone, by 150 pixels.
+  const kScreens = [
+    ['a phone held upright', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
+    ['a phone on its side', { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
+    ['a laptop at 125 %', { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1.25 }],
+    ['a large desktop', { viewport: { width: 1920, height: 1080 } }],
+  ];
+  for (const [name, options] of kScreens) {
+    test(`on ${name} nothing moves between the page's first layout and the game's title`, async () => {
+      const context = await web.launch(web.newProfile(), options);
+      try {
+        const page = await context.newPage();
+        await page.addInitScript(() => {
+          window.__shifts = [];
+          new PerformanceObserver((list) => {
+            // What moved, and by how much of the screen.
+            for (const entry of list.getEntries()) {
+              const moved = entry.sources.map((source) => source.node && (source.node.id || source.node.nodeName));
+              window.__shifts.push(`${moved.join(' ')}: ${entry.value}`);
+            }
+          }).observe({ type: 'layout-shift', buffered: true });
+          document.addEventListener('DOMContentLoaded', () => {
+            const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+            window.__first = {
+              state: document.body.dataset.state,
+              canvas: box('quillmoss'),
+              line: box('quillmoss-line'),
+            };
+          });
+        });
+        await web.openGame(context, site.url, { page });
+        await web.waitForPicture(page, web.showsTitle, 'the title');
+        const { first, last, shifts } = await page.evaluate(() => {
+          const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+          return {
+            first: window.__first,
+            last: { canvas: box('quillmoss'), line: box('quillmoss-line') },
+            shifts: window.__shifts,
+          };
+        });
+        assert.equal(first.state, 'starting', 'laid out only once the program ran');
+        assert.deepEqual(first.canvas, last.canvas);
+        assert.deepEqual(first.line, last.line);
+        assert.deepEqual(shifts, [], 'the page shifted');
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+describe('on a slow link', () => {
+  // Serves the site with quillmoss.data held after its first `sent` bytes until release().
+  async function stalledSite(sent) {
+    const held = [];
+    const server = http.createServer((request, response) => {
+      const name = new URL(request.url, 'http://127.0.0.1').pathname;
+      let file = path.join(web.kSiteDir, name === '/' ? 'index.html' : decodeURIComponent(name));
+      if (!fs.existsSync(file) || !file.startsWith(web.kSiteDir)) {
+        response.writeHead(404).end();
+        return;
+      }
+      const bytes = fs.readFileSync(file);
+      response.writeHead(200, {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': bytes.length,
+        'Cache-Control': 'no-store',
+      });
+      if (name !== '/quillmoss.data') {
+        response.end(bytes);
+        return;
+      }
+      response.write(bytes.subarray(0, sent));
+      held.push(() => response.end(bytes.subarray(sent)));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    let released = false;
+    return {
+      url: `http://127.0.0.1:${server.address().port}/`,
+      release() {
+        released = true;
+        for (const go of held.splice(0)) go();
+      },
+      stop() {
+        if (!released) this.release();
+        server.closeAllConnections();
+        return new Promise((resolve) => server.close(resolve));
+      },
+      get waiting() {
+        return held.length;
+      },
+    };
+  }
+
+  test('the page says the game is loading and how far, until the first picture', async () => {
+    const kSent = 100 * 1024;
+    const code = fs.statSync(path.join(web.kSiteDir, 'quillmoss.wasm')).size;
+    const data = fs.statSync(path.join(web.kSiteDir, 'quillmoss.data')).size;
+    // Whole kilobytes: all of the code and the data's first 100 KB, of the two whole.
+    const wanted = `Loading the game: ${Math.round((code + kSent) / 1024)} of ${Math.round((code + data) / 1024)} KB`;
+    const slow = await stalledSite(kSent);
+    const context = await web.launch();
+    try {
+      const page = await context.newPage();
+      await page.goto(slow.url);
+      await web.waitInPage(
+        page,
+        (wanted) => document.getElementById('loading-text').textContent === wanted,
+        wanted,
+        `saying "${wanted}"`,
+      );
+      const loading = await page.evaluate(() => {
+        const bar = document.getElementById('loading-bar');
+        const shown = document.getElementById('loading').getBoundingClientRect();
+        const canvas = document.getElementById('quillmoss').getBoundingClientRect();
+        return {
+          state: document.body.dataset.state,
+          value: bar.value,
+          max: bar.max,
+          over: shown.width > 0 && shown.left >= canvas.left && shown.right <= canvas.right &&
+            shown.top >= canvas.top && shown.bottom <= canvas.bottom,
+        };
+      });
+      assert.deepEqual(loading, { state: 'starting', value: code + kSent, max: code + data, over: true });
+      slow.release();
+      await web.waitForPicture(page, web.showsTitle, 'the title');
+      assert.equal(await web.pageState(page), 'playing');
+      assert.equal(await page.locator('#loading').isVisible(), false, 'still says it is loading');
+    } finally {
+      await context.close();
+      await slow.stop();
+    }
+  });
+});
+
+describe('how to play', () => {
+  const kRules = [
+    /turns it over together with the tiles around it: the 3×3 block around it/,
+    /The stars beside the board are the presses left/,
+    /a press on the label \(easy, normal or hard\) changes the stage/,
+    /retry deals a new puzzle of the same stage/,
+    /title goes back to the title screen/,
+    /the arrows and Tab move a frame between the game's places, Enter or Space presses/,
+    /Tab past the last place \(Shift\+Tab before the first\) leaves the game for the page/,
+  ];
+
+  // The dialog as a screen reader finds it: open or not, its name and its rules.
+  async function howToPlay(page) {
+    const { node } = await web.accessible(page, '#how');
+    return node;
+  }
+  async function readable(page) {
+    const node = await howToPlay(page);
+    assert.ok(node, 'How to play is not in the accessibility tree');
+    assert.equal(node.role, 'dialog');
+    assert.equal(node.name, 'How to play');
+    for (const rule of kRules) assert.match(node.text, rule);
+    // The game plays on behind it: nothing has ended it.
+    assert.equal(await web.pageState(page), 'playing');
+  }
+  // Closed, it covers nothing: the middle of the game is the canvas's.
+  async function closedAndOutOfTheWay(page) {
+    assert.equal(await howToPlay(page), null, 'How to play is still open');
+    const onTop = await page.evaluate(() => {
+      const box = document.getElementById('quillmoss').getBoundingClientRect();
+      return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2).id;
+    });
+    assert.equal(onTop, 'quillmoss');
+  }
+
+  for (const how of ['mouse', 'touch', 'keyboard']) {
+    test(`opens from the page's line by ${how}, is read whole, and closes`, async () => {
+      const touch = how === 'touch';
+      const context = await web.launch(
+        web.newProfile(),
+        touch ? { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true } : {},
+      );
+      try {
+        const page = await web.openGame(context, site.url);
+        await web.waitForPicture(page, web.showsTitle, 'the title');
+        await closedAndOutOfTheWay(page);
+        if (how === 'keyboard') {
+          // Past the title's two places, the page's own controls: How to play first.
+          for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+          await page.waitForFunction(() => document.activeElement.id === 'how-button');
+          await page.keyboard.press('Enter');
+        } else if (touch) {
+          await page.locator('#how-button').tap();
+        } else {
+          await page.locator('#how-button').click();
+        }
+        await page.waitForFunction(() => document.getElementById('how').open);
+        await readable(page);
+        if (how === 'keyboard') await page.keyboard.press('Escape');
+        else if (touch) await page.locator('#how-close').tap();
+        else await page.locator('#how-close').click();
+        await page.waitForFunction(() => !document.getElementById('how').open);
+        await closedAndOutOfTheWay(page);
+        // Escape closed the dialog, not the game.
+        assert.equal(await web.pageState(page), 'playing');
+        await web.waitForPicture(page, web.showsTitle, 'the title still');
+      } finally {
+        await context.close();
       }
     });
   }

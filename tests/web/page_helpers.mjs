@@ -366,3 +366,78 @@ export async function clearFirstStage(page) {
   await pressAt(page, 400, 300);
   await waitForPicture(page, showsPlayScreen, 'the next stage');
 }
+
+// ---- What a screen reader finds ------------------------------------------------------------
+
+// The node of the accessibility tree (the DevTools protocol's full tree) of the element that
+// `selector` finds, its lines (the text of each child, as read out: empty ones are skipped) and
+// its properties by name; null where the element is not in the tree or is ignored there. With
+// `focused`, also the role and name of the node that has the focus.
+export async function accessible(page, selector) {
+  const session = await page.context().newCDPSession(page);
+  try {
+    await session.send('DOM.enable');
+    await session.send('Accessibility.enable');
+    const { root } = await session.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await session.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { node } = await session.send('DOM.describeNode', { nodeId });
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const properties = (n) =>
+      Object.fromEntries((n.properties || []).map((p) => [p.name, p.value && p.value.value]));
+    const text = (n) =>
+      n.role && n.role.value === 'StaticText'
+        ? (n.name && n.name.value) || ''
+        : (n.childIds || []).map((id) => byId.get(id)).filter(Boolean).map(text).join('');
+    // The page itself counts as focused while it has the focus: the node is the innermost one.
+    const focusedNode = nodes.filter((n) => !n.ignored && properties(n).focused === true).pop();
+    const focused = focusedNode
+      ? { role: focusedNode.role && focusedNode.role.value, name: focusedNode.name && focusedNode.name.value }
+      : null;
+    const found = nodes.find((n) => n.backendDOMNodeId === node.backendNodeId);
+    if (!found || found.ignored) return { node: null, focused };
+    const lines = (found.childIds || [])
+      .map((id) => byId.get(id))
+      .filter(Boolean)
+      .map(text)
+      .filter((line) => line !== '');
+    return {
+      node: {
+        role: found.role && found.role.value,
+        name: found.name && found.name.value,
+        properties: properties(found),
+        lines,
+        text: text(found),
+      },
+      focused,
+    };
+  } finally {
+    await session.detach();
+  }
+}
+
+// The lines of the screen in words as a screen reader finds them, polled until `wanted(lines)`.
+export async function waitForWords(page, wanted, what) {
+  const deadline = Date.now() + kPatience;
+  for (;;) {
+    const { node } = await accessible(page, '#quillmoss-screen');
+    if (node && wanted(node.lines)) return node;
+    if (Date.now() > deadline) {
+      throw new Error(`the screen was never told as ${what}: ${JSON.stringify(node && node.lines)}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// The rows of a 3×3 board turned around (column, row), in words.
+export function rowsTurnedAround(column, row) {
+  const lines = [];
+  for (let r = 0; r < 3; ++r) {
+    const faces = [];
+    for (let c = 0; c < 3; ++c) {
+      faces.push(Math.abs(c - column) <= 1 && Math.abs(r - row) <= 1 ? 'back' : 'front');
+    }
+    lines.push(`Row ${r + 1}: ${faces.join(', ')}.`);
+  }
+  return lines;
+}

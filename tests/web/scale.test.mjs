@@ -2,7 +2,8 @@
 // game pixel a sharp 2x2 block and every press on the game pixel under it; a window made larger,
 // or a screen of another pixel ratio, takes the game to the new whole factor with the same frame;
 // on a phone held either way the page fits the game to the screen, its shape kept, with no scroll
-// bars, and it plays.
+// bars, the backing store whole blocks of game pixels that the browser enlarges sharp, and it
+// plays.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
@@ -106,6 +107,7 @@ async function layout(page) {
       width: box.width,
       height: box.height,
       backing: [canvas.width, canvas.height],
+      rendering: getComputedStyle(canvas).imageRendering,
       lineBottom: line.bottom,
       viewport: [innerWidth, innerHeight],
       scrolls: root.scrollWidth > innerWidth || root.scrollHeight > innerHeight,
@@ -152,7 +154,11 @@ shot question
   await context.close();
 });
 
-for (const [name, width, height] of [['upright', 390, 844], ['on its side', 844, 390]]) {
+// The backing store: each game pixel a block of as many whole pixels as the device shows of it.
+// Upright, the game is 390 CSS pixels wide, 1170 of the device's for 800 game pixels; on its
+// side, 362 high (390 less the line's 28), 1086 for 600: one and some each way, so one.
+for (const [name, width, height, backing] of
+         [['upright', 390, 844, [800, 600]], ['on its side', 844, 390, [800, 600]]]) {
   test(
       `a phone held ${name} (${width}x${height}) fits the whole game, its shape kept`, async () => {
         const {context, page} = await openGame(browser, site.url, {
@@ -179,7 +185,8 @@ for (const [name, width, height] of [['upright', 390, 844], ['on its side', 844,
         const room = Math.min(width, (height - (box.lineBottom - box.bottom)) * WIDTH / HEIGHT);
         assert.ok(
             Math.abs(box.width - room) <= 1, `the canvas is ${box.width} wide, the room ${room}`);
-        assert.deepEqual(box.backing, [Math.round(box.width * 3), Math.round(box.height * 3)]);
+        assert.deepEqual(box.backing, backing);
+        assert.equal(box.rendering, 'pixelated', 'the browser would smooth the enlarged blocks');
         await context.close();
       });
 }

@@ -18,6 +18,7 @@ build_dir=${6:-}
 tools=$(dirname "$close_window") # grab_window and scaled_frame are built beside it
 x_state=$tools/x_state         # moves the focus, covers windows, reads the screen saver
 limited_run=$tools/limited_run # runs a program without some of the system's services
+message_frame=$tools/message_frame # the picture of a reason the game shows in its own window
 
 readonly kWidth=800
 readonly kHeight=600
@@ -235,6 +236,17 @@ press_escape_until_exit() {
   escape_down=0
 }
 
+# tap_escape STOPPED: one tap of Escape, its press and its release sent at once (as a remote
+# desktop or an on-screen keyboard sends them) while the process STOPPED, the program or the
+# compositor it is a client of, is stopped, so that both reach the program together between two
+# of its frames. The pointer must be inside the window already, to give it the keyboard.
+tap_escape() {
+  kill -STOP "$1"
+  xdotool key --delay 0 Escape
+  xdotool getmouselocation >/dev/null # a round trip: the server has sent both on by now
+  kill -CONT "$1"
+}
+
 # expect_no_line FILE LINE SECONDS: FILE does not come to hold LINE within SECONDS.
 expect_no_line() {
   local file=$1 line=$2 tries=$(($3 * 10))
@@ -445,11 +457,11 @@ weston_click() {
   xdotool mousemove --sync --window "$window" "$1" "$2" click 1
 }
 
-# wayland_probe: starts the probe as a client of that weston, knowing nothing of the X display;
-# sets `pid`.
+# wayland_probe [ARGUMENT...]: starts the probe as a client of that weston, knowing nothing of
+# the X display; sets `pid`.
 wayland_probe() {
   (cd "$work" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY=quillmoss \
-    "$probe" >"$work/probe.out" 2>"$work/probe.err") &
+    "$probe" "$@" >"$work/probe.out" 2>"$work/probe.err") &
   pid=$!
   started+=("$pid")
 }
@@ -490,6 +502,27 @@ damage_per_commit() {
       x2 = clip((r[1] + r[3]) * s, w); y2 = clip((r[2] + r[4]) * s, h)
       damaged[surface] += (x2 - x1) * (y2 - y1)
     }'
+}
+
+# The font the game draws its texts in.
+readonly kFontFile=/usr/share/unifont/unifont_jp.hex
+
+# expect_reason_on_weston LINE...: weston's window (twice the game's size) comes to show at its
+# top the reason the game tells in its own window, in these lines, glyph for glyph from the font.
+expect_reason_on_weston() {
+  "$message_frame" "$kFontFile" "$work/reason.rgb" "$@" 2>"$work/reason.err" ||
+    fail "message_frame failed: $(cat "$work/reason.err")"
+  local rows=$(($(stat -c %s "$work/reason.rgb") / (kWidth * 3))) tries=$((kWaitSeconds * 5))
+  while ((tries-- > 0)); do
+    screenshot "$work/shot.rgb"
+    head -c $((2 * rows * shot_width * 3)) "$work/shot.rgb" >"$work/top.rgb"
+    if "$tools/scaled_frame" "$work/top.rgb" "$kWidth" "$rows" 2 "$work/top-half.rgb" 2>/dev/null &&
+      cmp -s "$work/top-half.rgb" "$work/reason.rgb"; then
+      return
+    fi
+    sleep 0.2
+  done
+  fail "weston's window does not show the reason (it shows $work/shot.rgb; $work/reason.rgb at 1x)"
 }
 
 # The title's continue button: a game pixel of it and its colour.
@@ -626,7 +659,7 @@ wakeups() {
   awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n }' "/proc/$1/status"
 }
 
-for program in "$probe" "$close_window" "$game" "$x_state" "$limited_run"; do
+for program in "$probe" "$close_window" "$game" "$x_state" "$limited_run" "$message_frame"; do
   [[ -x $program ]] || fail "no program $program; build the tests first"
 done
 
@@ -1163,6 +1196,116 @@ case $case_name in
     done
     ;;
 
+  GameOnWaylandWithoutZenityShowsWhyInItsOwnWindowUntilDismissed)
+    # SDL 2's message box on Wayland is zenity: where it is not installed, the game tells why it
+    # ends (a save it cannot read, a second copy) in a window of its own, in its font, until a
+    # click or a key; then it ends with the status it ends with after the box. No program is
+    # reachable on its PATH.
+    need_tools weston flock
+    own_display "$kRoomyScreen"
+    mkdir -m 700 "$work/xdg" "$work/no-programs"
+    start_weston
+    focus_weston
+    expect_client_size 1600 1200
+    for run in "save click 1" "copy key 255"; do
+      read -r reason how want <<<"$run"
+      folder=$work/$reason
+      mkdir "$folder"
+      if [[ $reason == save ]]; then
+        mkdir "$folder/save.txt"
+        told="Quillmoss cannot read $folder/save.txt: Is a directory."
+        said="quillmoss: cannot read $folder/save.txt: Is a directory"
+      else
+        # Another copy holds the folder: this case, as long as it runs.
+        exec 5<"$folder"
+        flock -n 5 || fail "flock could not take $folder"
+        told="Another copy of Quillmoss is already running in this folder."
+        said="quillmoss: another copy of the game is already running in this folder"
+      fi
+      (cd "$folder" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY=quillmoss \
+        PATH="$work/no-programs" "$game" >"$work/$reason.out" 2>"$work/$reason.err" 5<&-) &
+      pid=$!
+      started+=("$pid")
+      expect_reason_on_weston "$told"
+      sleep "$kStaySeconds"
+      kill -0 "$pid" 2>/dev/null || fail "the game ended while it told why"
+      expect_reason_on_weston "$told"
+      if [[ $how == click ]]; then
+        weston_click 400 300
+      else
+        xdotool key x
+      fi
+      wait_exit "$pid" "game-$reason"
+      ((status == want)) || fail "the game ended with status $status after a $how, not $want"
+      grep -qxF -- "$said" "$work/$reason.err" ||
+        fail "the game did not say '$said': $(cat "$work/$reason.err")"
+    done
+    ;;
+
+  GameStartsTheDialogToolInThePlayersOwnEnvironment)
+    # The desktop's dialog tool the game starts to tell why it ends gets the environment the game
+    # was given, whatever the kit gave SDL as it started: the player's compose file and Vulkan
+    # loader, and no bus address or window class where the player set none. Nor does a Wayland
+    # start say anything of the compose file.
+    need_tools weston
+    own_display "$kRoomyScreen"
+    mkdir -m 700 "$work/xdg" "$work/bin" "$work/game"
+    mkdir "$work/game/save.txt"
+    # zenity as far as SDL can tell: it keeps the environment it was started with and its
+    # parent's, and answers as a box dismissed at once.
+    # shellcheck disable=SC2016 # expanded by that script's own shell
+    printf '%s\n' '#!/bin/sh' \
+      "cat /proc/\$\$/environ >\"$work/zenity-\$\$.env\"" \
+      "cat /proc/\$PPID/environ >\"$work/zenity-\$\$.parent\"" \
+      '[ "$1" = --version ] && echo 3.44.0' 'exit 0' >"$work/bin/zenity"
+    chmod +x "$work/bin/zenity"
+    echo "# the player's own" >"$work/compose"
+    start_weston
+    (cd "$work/game" && exec env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u SDL_VIDEO_X11_WMCLASS \
+      -u SDL_VIDEO_WAYLAND_WMCLASS XDG_RUNTIME_DIR="$work/xdg" WAYLAND_DISPLAY=quillmoss \
+      PATH="$work/bin:$PATH" XCOMPOSEFILE="$work/compose" SDL_VULKAN_LIBRARY="$work/vulkan.so" \
+      "$game" >"$work/game.out" 2>"$work/game.err") &
+    pid=$!
+    started+=("$pid")
+    wait_exit "$pid" game
+    ((status == 1)) || fail "the game ended with status $status, not 1: $(cat "$work/game.err")"
+    shopt -s nullglob
+    runs=("$work"/zenity-*.env)
+    ((${#runs[@]} > 0)) || fail "the game never started zenity: $(cat "$work/game.err")"
+    for run in "${runs[@]}"; do
+      tr '\0' '\n' <"${run%.env}.parent" | LC_ALL=C sort >"$work/given"
+      tr '\0' '\n' <"$run" | LC_ALL=C sort >"$work/passed"
+      grep -qxF "XCOMPOSEFILE=$work/compose" "$work/given" ||
+        fail "zenity's parent is not the game started here: $(cat "$work/given")"
+      diff "$work/given" "$work/passed" >"$work/differ" ||
+        fail "zenity's environment is not the game's (< the game's, > zenity's): $(cat "$work/differ")"
+    done
+    ! grep -i xkbcommon "$work/game.err" || fail "a Wayland start spoke of the compose file"
+    ;;
+
+  ATapOfEscapeEndsTheRunOnWayland)
+    # As on X: Escape pressed and let go between two frames, here as weston passes both on to
+    # its client at once, ends the probe at rest and while it runs its frames.
+    need_tools weston
+    own_display "$kRoomyScreen"
+    mkdir -m 700 "$work/xdg"
+    for run in rest moving; do
+      start_weston
+      focus_weston
+      if [[ $run == rest ]]; then wayland_probe frames; else wayland_probe moving frames; fi
+      expect_client_size 1600 1200
+      expect_probe_picture
+      if [[ $run == rest ]]; then
+        probe_at_rest "$work/probe.out"
+      else
+        wait_line "$work/probe.out" "frame 60"
+      fi
+      tap_escape "$weston"
+      wait_exit_within "$pid" "probe ($run)" 5
+      ((status == 0)) || fail "the probe ($run) ended with status $status on a tap of Escape"
+    done
+    ;;
+
   WindowShowsOnlyWithItsFirstFrame)
     # The window stays hidden until there is a picture to put in it.
     need_display
@@ -1232,14 +1375,15 @@ case $case_name in
     ;;
 
   ProbeEndsAtOnceOnAQuitSignalWhereverItLands)
-    # SIGTERM and SIGINT end the run with status 0 within a second, whether they find the kit
-    # resting or running frames after a press, or anywhere between. (The probe is given the
-    # default handling of SIGINT, which a shell takes away from what it starts in the background.)
+    # SIGTERM, SIGINT, SIGHUP (the terminal closed) and SIGQUIT end the run with status 0 within
+    # a second, whether they find the kit resting or running frames after a press, or anywhere
+    # between; SIGQUIT leaves no core file. (The probe is given the default handling of SIGINT and
+    # SIGQUIT, which a shell takes away from what it starts in the background.)
     need_display
-    for signal in TERM INT; do
+    for signal in TERM INT HUP QUIT; do
       for moment in rest 0 0.005 0.01 0.02 0.05 0.1; do
         name=probe-$signal-$moment
-        start "$name" "$work" env --default-signal=INT "$probe" frames
+        start "$name" "$work" env --default-signal=INT,QUIT "$probe" frames
         wait_window "$pid" "$name"
         if [[ $moment == rest ]]; then
           probe_at_rest "$work/$name.out"
@@ -1251,6 +1395,240 @@ case $case_name in
         wait_exit_within "$pid" "$name" 1
         ((status == 0)) || fail "the probe ended with status $status on SIG$signal ($moment)"
       done
+    done
+    ;;
+
+  ProbeKeepsTheQuitSignalsItWasStartedWithIgnored)
+    # A quit signal ignored by whoever started the program (SIGINT and SIGQUIT in a background job
+    # of a script, SIGHUP under nohup) stays ignored: the probe goes on, takes a press after it,
+    # and ends as usual when its window is closed.
+    need_display
+    for signal in INT QUIT HUP TERM; do
+      name=probe
+      start "$name" "$work" env --ignore-signal="$signal" "$probe"
+      wait_window "$pid" "$name"
+      kill "-$signal" "$pid"
+      presses=0
+      click 1 100 120 1
+      "$close_window" "$window" || fail "close_window could not close $window"
+      wait_exit "$pid" "$name"
+      ((status == 0)) || fail "the probe ended with status $status after an ignored SIG$signal"
+    done
+    ;;
+
+  GameEndsAtOnceOnAQuitSignalWhileItsBoxShows)
+    # Whatever keeps the game from starting, a quit signal while the box that says so shows ends
+    # the box and the game at once, with the status of the failure: no process of the game left
+    # running (limited_run names any and ends with 70) and no box left on the screen. On X the
+    # box is SDL's own window; on a desktop without X, a dialog tool SDL starts (here a stand-in
+    # for zenity that shows nothing and waits to be ended).
+    need_display
+    need_tools flock
+    # (SDL may ask the tool for its version first.)
+    mkdir "$work/bin"
+    cat >"$work/bin/zenity" <<EOF
+#!/bin/sh
+if [ "\$1" = --version ]; then echo 3.44.0; exit 0; fi
+echo \$\$ >"$work/zenity.pid"
+exec sleep 600
+EOF
+    chmod +x "$work/bin/zenity"
+    # An installed game, whose save folder goes under XDG_DATA_HOME: a copy of the program with
+    # its data beside it.
+    mkdir -p "$work/installed/bin" "$work/installed/share/quillmoss"
+    cp "$game" "$work/installed/bin/quillmoss"
+    ln -s "$img_dir" "$work/installed/share/quillmoss/img"
+    echo "not a folder" >"$work/not-a-folder"
+    # What keeps the game from starting, the signal, the desktop, the status.
+    for run in "fifo TERM x11 1" "unreadable INT x11 1" "second HUP x11 255" "folder QUIT x11 1" \
+      "second TERM wayland 255" "folder INT wayland 1" "folder HUP wayland 1"; do
+      read -r trigger signal desktop want <<<"$run"
+      name=box-$trigger-$signal-$desktop
+      folder=$work/$name
+      mkdir "$folder"
+      ln -s "$img_dir" "$folder/img"
+      program=$game
+      options=("--default-signal=INT,QUIT")
+      settings=()
+      case $trigger in
+        fifo) mkfifo "$folder/save.txt" ;;
+        unreadable) mkdir "$folder/save.txt" ;;
+        second)
+          # Another copy holds the folder's lock.
+          flock --no-fork "$folder" sleep 600 &
+          started+=("$!")
+          tries=$((kWaitSeconds * 10))
+          while flock -n "$folder" true; do
+            ((tries-- > 0)) || fail "flock did not take the folder's lock"
+            sleep 0.1
+          done
+          ;;
+        folder)
+          program=$work/installed/bin/quillmoss
+          settings+=("XDG_DATA_HOME=$work/not-a-folder")
+          ;;
+      esac
+      if [[ $desktop == wayland ]]; then
+        options+=(-u DISPLAY)
+        settings+=(WAYLAND_DISPLAY=quillmoss-nowhere "PATH=$work/bin:$PATH")
+      fi
+      rm -f "$work/zenity.pid"
+      start "$name" "$folder" "$limited_run" env "${options[@]}" "${settings[@]}" "$program"
+      runner=$pid
+      if [[ $desktop == x11 ]]; then
+        wait_box "$runner" "$name"
+      else
+        tries=$((kWaitSeconds * 10))
+        until [[ -s $work/zenity.pid ]]; do
+          kill -0 "$runner" 2>/dev/null || fail "$name ended without a box: $(cat "$work/$name.err")"
+          ((tries-- > 0)) || fail "$name started no dialog tool within ${kWaitSeconds}s"
+          sleep 0.1
+        done
+      fi
+      # limited_run's one child: env, which became the game.
+      read -r game_pid <"/proc/$runner/task/$runner/children"
+      kill "-$signal" "$game_pid"
+      wait_exit_within "$runner" "$name" 1
+      ((status == want)) ||
+        fail "$name ended with status $status, not $want: $(tr '\n' '|' <"$work/$name.err")"
+      tries=$((kWaitSeconds * 10))
+      while "$x_state" box Quillmoss >/dev/null; do
+        ((tries-- > 0)) || fail "the box of $name stayed on the screen"
+        sleep 0.1
+      done
+    done
+    ;;
+
+  GameEndsWithinASecondOfAQuitSignalWhileTheDisplayHoldsItUp)
+    # A call of SDL or Xlib that waits for the display for good cannot hold a quit signal back:
+    # a window manager that never maps the new window (SDL waits for it to be mapped as the
+    # first frame shows it), or a display that stopped answering (Xvfb stopped, as a stalled
+    # link or a frozen server; the game waits for it to take the frames of the title's mosaic).
+    own_display "$kSmallScreen"
+    ln -s "$img_dir" "$work/img"
+    for run in "held TERM" "held HUP" "frozen TERM" "frozen INT"; do
+      read -r how signal <<<"$run"
+      name=game-$how-$signal
+      if [[ $how == held ]]; then
+        start holder "$work" "$x_state" hold
+        holder=$pid
+        wait_line "$work/holder.out" holding
+      fi
+      start "$name" "$work" env --default-signal=INT,QUIT "$game"
+      if [[ $how == held ]]; then
+        tries=$((kWaitSeconds * 10))
+        until grep -q '^held ' "$work/holder.out"; do
+          kill -0 "$pid" 2>/dev/null || fail "$name ended before asking to be shown"
+          ((tries-- > 0)) || fail "$name did not ask for its window to be shown"
+          sleep 0.1
+        done
+      else
+        wait_window "$pid" "$name"
+        kill -STOP "$xvfb"
+        # Stuck: the frames, sixty a second on the title, have stopped.
+        tries=$((kWaitSeconds * 2))
+        woken=$(wakeups "$pid")
+        while sleep 0.5 && [[ $(wakeups "$pid") != "$woken" ]]; do
+          woken=$(wakeups "$pid")
+          ((tries-- > 0)) || fail "$name kept running its frames with the display stopped"
+        done
+      fi
+      kill "-$signal" "$pid"
+      wait_exit_within "$pid" "$name" 1
+      ((status == 0)) || fail "$name ended with status $status on SIG$signal, not 0"
+      if [[ $how == held ]]; then
+        stop "$holder"
+      else
+        kill -CONT "$xvfb"
+      fi
+    done
+    ;;
+
+  GameWithAClosedOutputStillTellsThePlayerAndEndsWithOne)
+    # Its standard error on a pipe whose reader has gone (a launcher that ended, a `| tee` that
+    # did): the lines it writes there are lost, and the player is told all the same, in the box
+    # at start-up or in the game's message while playing; the run ends with status 1.
+    need_display
+    frames=$tools/../windows/reference_frames
+    "$frames" "$img_dir" "$work/frames" >/dev/null 2>"$work/frames.err" ||
+      fail "reference_frames failed: $(cat "$work/frames.err")"
+    for told in box message; do
+      folder=$work/$told
+      mkdir "$folder"
+      ln -s "$img_dir" "$folder/img"
+      if [[ $told == box ]]; then
+        mkdir "$folder/save.txt"
+      else
+        mkdir "$folder/save.txt.tmp"
+        printf '\x04\x02' >"$folder/save.txt"
+      fi
+      mkfifo "$work/gone-$told"
+      exec {reader}<>"$work/gone-$told"
+      exec {writer}>"$work/gone-$told"
+      exec {reader}<&-
+      # SIGPIPE at its default, whatever this script was given.
+      (cd "$folder" && exec env --default-signal=PIPE "$game" >"$work/$told.out" 2>&"$writer") &
+      pid=$!
+      started+=("$pid")
+      exec {writer}>&-
+      if [[ $told == box ]]; then
+        wait_box "$pid" "game-$told"
+        dismiss_box enter "$pid" "game-$told"
+      else
+        wait_window "$pid" "game-$told"
+        expect_game_pixels "$kContinueButton"
+        xdotool mousemove --window "$window" 600 300 click 1
+        expect_pixels "272 417 ffffff" # the question's yes box
+        xdotool mousemove --window "$window" 300 420 click 1
+        expect_frame "$work/frames/save-failure.rgb"
+        xdotool mousemove --window "$window" 400 300 click 1
+        wait_exit "$pid" "game-$told"
+      fi
+      ((status == 1)) || fail "the game ended with status $status after its $told, not 1"
+    done
+    ;;
+
+  GameWhoseDisplayGoesAwayEndsWithTheStatusOfNoDisplay)
+    # The display going away under a running program ends it with status 255, as no display at
+    # start does (1 would say the save failed), and a line that says why: on X (the game moving,
+    # the probe at rest) and on Wayland.
+    want="quillmoss: lost the connection to the display"
+    for run in "x11 game" "x11 probe" "wayland probe"; do
+      read -r desktop program <<<"$run"
+      name=$desktop-$program
+      mkdir "$work/$name"
+      ln -s "$img_dir" "$work/$name/img"
+      if [[ $desktop == x11 ]]; then
+        own_display "$kSmallScreen"
+        if [[ $program == game ]]; then
+          start "$name" "$work/$name" "$game"
+          wait_window "$pid" "$name"
+        else
+          start "$name" "$work/$name" "$probe" frames
+          wait_window "$pid" "$name"
+          probe_at_rest "$work/$name.out"
+        fi
+        stop "$xvfb"
+        xvfb=
+      else
+        need_tools weston
+        own_display "$kRoomyScreen"
+        mkdir -m 700 "$work/xdg"
+        start_weston --no-input
+        (cd "$work/$name" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/xdg" \
+          WAYLAND_DISPLAY=quillmoss "$probe" frames >"$work/$name.out" 2>"$work/$name.err") &
+        pid=$!
+        started+=("$pid")
+        expect_client_size 1600 1200
+        expect_probe_picture
+        probe_at_rest "$work/$name.out"
+        stop "$weston"
+        weston=
+      fi
+      wait_exit "$pid" "$name"
+      ((status == 255)) || fail "$name ended with status $status when its display went, not 255"
+      grep -qxF "$want" "$work/$name.err" ||
+        fail "$name did not say '$want': $(tr '\n' '|' <"$work/$name.err")"
     done
     ;;
 
@@ -1384,6 +1762,30 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     expect_one_line "$work/probe.err"
     grep -q lock "$work/probe.err" || fail "the probe did not say it runs without the lock: $(cat "$work/probe.err")"
+    ;;
+
+  ATapOfEscapeEndsTheRunAtRestAndWhileMoving)
+    # Escape pressed and let go between two frames ends the run with status 0 as a held Escape
+    # does: the probe at rest, the probe running its frames, and the game on its title.
+    need_display
+    ln -s "$img_dir" "$work/img"
+    for run in rest moving game; do
+      case $run in
+        rest) start "$run" "$work" "$probe" frames ;;
+        moving) start "$run" "$work" "$probe" moving frames ;;
+        game) start "$run" "$work" "$game" ;;
+      esac
+      wait_window "$pid" "$run"
+      xdotool mousemove --window "$window" $((kWidth / 2)) $((kHeight / 2))
+      case $run in
+        rest) probe_at_rest "$work/$run.out" ;;
+        moving) wait_line "$work/$run.out" "frame 60" ;;
+        game) expect_game_pixels "$kContinueButton" ;;
+      esac
+      tap_escape "$pid"
+      wait_exit_within "$pid" "$run" 5
+      ((status == 0)) || fail "the $run run ended with status $status on a tap of Escape"
+    done
     ;;
 
   ProbeReadsNoComposeTable)

@@ -9,6 +9,9 @@
 //   x_state box TITLE      prints the shown dialog boxes named TITLE (_NET_WM_NAME, which
 //                          xdotool's search cannot read in a message box's UTF-8), one window
 //                          id a line; exits 1 when there is none
+//   x_state hold           takes the display's window management, as a window manager does, and
+//                          maps no window that asks to be: prints "holding" once it has it and
+//                          "held WINDOW" for each window held back, and runs until it is ended
 // WINDOW is decimal, or hexadecimal with 0x. Exits 0 when done, 2 on bad arguments or no display.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -145,13 +148,30 @@ int Boxes(Display* display, const char* title) {
   return found > 0 ? 0 : 1;
 }
 
+// A window manager that never lets a window show: every request to map one stays unanswered.
+int Hold(Display* display) {
+  XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+  // Refused (another client manages the windows) in an error, which ends this.
+  XSync(display, False);
+  std::printf("holding\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapRequest) {
+      std::printf("held %lu\n", event.xmaprequest.window);
+      std::fflush(stdout);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: x_state saver | focus WINDOW | cover WINDOW | click WINDOW X Y | box "
-                 "TITLE\n");
+                 "TITLE | hold\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -163,6 +183,8 @@ int main(int argc, char** argv) {
   Window window = 0;
   if (std::strcmp(argv[1], "saver") == 0 && argc == 2) {
     result = Saver(display);
+  } else if (std::strcmp(argv[1], "hold") == 0 && argc == 2) {
+    return Hold(display);
   } else if (std::strcmp(argv[1], "box") == 0 && argc == 3) {
     result = Boxes(display, argv[2]);
     XCloseDisplay(display);

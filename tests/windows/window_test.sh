@@ -90,6 +90,18 @@ wait_exit() {
   status=$?
 }
 
+# wait_exit_within PID NAME SECONDS: as wait_exit, but the program must end within SECONDS.
+wait_exit_within() {
+  local pid=$1 name=$2 tries=$(($3 * 10))
+  while kill -0 "$pid" 2>/dev/null && ((tries-- > 0)); do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    fail "$name did not end within $3s"
+  fi
+  wait "$pid"
+  status=$?
+}
+
 # wait_window PID NAME: waits for the program's visible window captioned Quillmoss; sets
 # `window` and where its client area lies in it (`left`, `top`): Wine draws the caption and
 # borders itself, the same width on the left, right and bottom.
@@ -259,6 +271,17 @@ press_escape_until_exit() {
   escape_down=0
 }
 
+# tap_escape PID: one tap of Escape, its press and its release sent at once (as a remote desktop
+# or an on-screen keyboard sends them) while the program is stopped, so that both reach it
+# together between two of its frames. The pointer must be inside the window already, to give it
+# the keyboard.
+tap_escape() {
+  kill -STOP "$1"
+  xdotool key --delay 0 Escape
+  xdotool getmouselocation >/dev/null # a round trip: the server has sent both on by now
+  kill -CONT "$1"
+}
+
 # wait_line FILE LINE: waits until FILE holds LINE as a whole line (Windows ends lines in CRLF).
 wait_line() {
   local file=$1 line=$2 tries=$((kWaitSeconds * 10))
@@ -332,6 +355,60 @@ expect_files() {
 expect_program() {
   grep -q "$2" "/proc/$1/cmdline" 2>/dev/null ||
     fail "process $1 is not $2: $(tr '\0' ' ' <"/proc/$1/cmdline")"
+}
+
+# ---- A 200 % desktop ----------------------------------------------------------------------
+
+# on_a_200_percent_desktop CASE ARG...: runs this script's CASE, with this case's arguments and
+# then ARG..., on a 200 % desktop of its own: a display that holds 1600x1200 and a Wine session
+# that starts at 192 dpi (the monitors' density is read once, when the session's desktop
+# starts). Fails with what CASE said when it fails.
+on_a_200_percent_desktop() {
+  local inner=$1 display_file="$work/display-$1" tries
+  shift
+  command -v Xvfb >/dev/null || fail "Xvfb is not installed"
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1440x24 -nolisten tcp 3>"$display_file" \
+    2>"$work/xvfb-$inner.err" &
+  started+=("$!")
+  for ((tries = kWaitSeconds * 10; tries > 0; tries--)); do
+    [[ -s $display_file ]] && break
+    sleep 0.1
+  done
+  [[ -s $display_file ]] || fail "Xvfb did not start: $(cat "$work/xvfb-$inner.err")"
+  DISPLAY=":$(tr -d '[:space:]' <"$display_file")" \
+    "$(dirname "$(readlink -f "$0")")/wine-session.sh" --dpi 192 bash "$0" "$inner" \
+    "$wine_run" "$game_zip" "$probe" "$reference_frames" "$img_dir" "$@" \
+    >"$work/$inner.log" 2>&1 || fail "at 2x: $(grep -v '^wine-session' "$work/$inner.log")"
+}
+
+# wait_doubled NAME FRAME...: on a 200 % desktop (client_width and client_height twice the
+# game's), waits until the window shows one of the 1x FRAMEs with every pixel a 2x2 block of its
+# colour: sharp, neither stretched by the system nor smoothed; sets `matched` to it.
+wait_doubled() {
+  local name=$1 shot="$work/two.rgb" half="$work/half.rgb" frame
+  local scaled_frame deadline=$((SECONDS + kFrameWaitSeconds))
+  scaled_frame=$(dirname "$reference_frames")/../window/scaled_frame
+  shift
+  while ((SECONDS < deadline)); do
+    screenshot "$shot"
+    if "$scaled_frame" "$shot" "$kWidth" "$kHeight" 2 "$half" 2>"$work/blocks.err"; then
+      for frame in "$@"; do
+        if cmp -s "$half" "$frame"; then
+          matched=$frame
+          return
+        fi
+      done
+    fi
+    sleep 0.2
+  done
+  # Either the last screenshot was not in blocks (the system enlarged the window itself, or
+  # smoothed it), or its blocks were another picture.
+  local seen
+  seen=$(cat "$work/blocks.err")
+  [[ -n $seen ]] ||
+    seen="$(cmp -l "$half" "$1" 2>/dev/null | wc -l) bytes of every second pixel differ from $1"
+  fail "the enlarged window never showed the $name frame in 2x2 blocks within" \
+    "${kFrameWaitSeconds}s: $seen"
 }
 
 case $case_name in
@@ -508,6 +585,26 @@ case $case_name in
     ((status == 0)) || fail "the probe ended with status $status on Escape"
     ;;
 
+  ATapOfEscapeEndsTheProbeAtRestAndWhileMoving)
+    # Escape pressed and let go between two frames ends the run with status 0 as a held Escape
+    # does, whether the probe is at rest or running its frames.
+    for run in rest moving; do
+      if [[ $run == rest ]]; then start "$run" "$work" "$probe"; else start "$run" "$work" "$probe" moving; fi
+      wait_window "$pid" "$run"
+      expect_program "$pid" window_probe
+      xdotool mousemove --window "$window" $((left + kWidth / 2)) $((top + kHeight / 2))
+      wait_probe_picture "$work/shot.rgb" "the $run probe"
+      if [[ $run == rest ]]; then
+        wait_wakeups "$pid" "at rest" 0 1
+      else
+        wait_wakeups "$pid" "running its frames" 20 1000
+      fi
+      tap_escape "$pid"
+      wait_exit_within "$pid" "$run" 5
+      ((status == 0)) || fail "the $run probe ended with status $status on a tap of Escape"
+    done
+    ;;
+
   SecondCopyIsRefusedAndClosingEndsWithZero)
     start first "$work" "$probe"
     first=$pid
@@ -547,43 +644,17 @@ case $case_name in
     xdotool key alt+F4
     wait_exit "$pid" reference
     ((status == 0)) || fail "the probe ended with status $status on closing its window"
-    # A 200 % desktop on a screen that holds 1600x1200: a display and a Wine session of its own
-    # (the session's system settings are read once, when it starts).
-    command -v Xvfb >/dev/null || fail "Xvfb is not installed"
-    Xvfb -displayfd 3 -noreset -screen 0 1920x1440x24 -nolisten tcp 3>"$work/display" \
-      2>"$work/xvfb.err" &
-    started+=("$!")
-    for ((tries = kWaitSeconds * 10; tries > 0; tries--)); do
-      [[ -s $work/display ]] && break
-      sleep 0.1
-    done
-    [[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-    DISPLAY=":$(tr -d '[:space:]' <"$work/display")" \
-      "$(dirname "$(readlink -f "$0")")/wine-session.sh" bash "$0" DoubledProbeOnItsOwnDisplay \
-      "$wine_run" "$game_zip" "$probe" "$reference_frames" "$img_dir" "$work/one.rgb" \
-      >"$work/doubled.log" 2>&1 || fail "at 2x: $(grep -v '^wine-session' "$work/doubled.log")"
+    on_a_200_percent_desktop DoubledProbeOnItsOwnDisplay "$work/one.rgb"
     ;;
 
   DoubledProbeOnItsOwnDisplay)
-    # Run by the case above on its own display and Wine session; the 1x picture is argument 7.
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f \
-      >"$work/reg.log" 2>&1 || fail "Wine could not write its registry: $(cat "$work/reg.log")"
+    # Run by the case above on its own desktop; the 1x picture is argument 7.
     client_width=$((2 * kWidth))
     client_height=$((2 * kHeight))
     start probe "$work" "$probe"
     wait_window "$pid" probe
-    # Once its picture is painted (the window may show before), the enlarged window is the 1x
-    # picture with every pixel a 2x2 block.
-    scaled_frame=$(dirname "$reference_frames")/../window/scaled_frame
-    deadline=$((SECONDS + kFrameWaitSeconds))
-    until "$scaled_frame" "$work/two.rgb" "$kWidth" "$kHeight" 2 "$work/half.rgb" \
-      2>"$work/blocks.err" && cmp -s "$work/half.rgb" "$7"; do
-      ((SECONDS < deadline)) || fail "the enlarged window is not the 1x picture in 2x2 blocks" \
-        "within ${kFrameWaitSeconds}s: $(cat "$work/blocks.err")" \
-        "$(cmp -l "$work/half.rgb" "$7" 2>/dev/null | wc -l) bytes of every second pixel differ"
-      sleep 0.2
-      screenshot "$work/two.rgb"
-    done
+    # Once its picture is painted (the window may show before).
+    wait_doubled "probe's first" "$7"
     # A press anywhere in a game pixel's 2x2 block is that pixel: (201, 241) is the bottom-right
     # of (100, 120)'s block, (600, 400) the top-left of (300, 200)'s.
     client_press 201 241 1
@@ -594,6 +665,31 @@ case $case_name in
       fail "the probe reported: $(tr '\r\n' ' |' <"$work/probe.out")"
     press_escape_until_exit "$pid" probe
     ((status == 0)) || fail "the probe ended with status $status on Escape"
+    ;;
+
+  GameIsDoubledOnA200PercentDesktop)
+    # The game as a player unpacks it, on a 200 % desktop: what the probe shows holds for the
+    # program the player starts.
+    on_a_200_percent_desktop DoubledGameOnItsOwnDisplay
+    ;;
+
+  DoubledGameOnItsOwnDisplay)
+    # Run by the case above on its own desktop: the Linux build's title with every pixel a 2x2
+    # block. A left press on the title continues left of x 400 and asks whether to erase the
+    # save from 400 on: one at (799, 601), the bottom-right of game pixel (399, 300)'s block,
+    # continues to the first stage, scrambled around any of its tiles.
+    client_width=$((2 * kWidth))
+    client_height=$((2 * kHeight))
+    render_reference_frames
+    unpack_game "$work/game"
+    game=$work/game/Quillmoss
+    start game "$game" "$game/quillmoss.exe"
+    wait_window "$pid" game
+    wait_doubled title "$work/linux/title.rgb"
+    client_press 799 601 1
+    wait_doubled "first stage's" "$work"/linux/play-*.rgb
+    press_escape_until_exit "$pid" game
+    ((status == 0)) || fail "the game ended with status $status on Escape: $(cat "$work/game.err")"
     ;;
 
   UnfocusedProbeStandsStillAndShowsItsFrameWhenUncovered)
@@ -711,8 +807,11 @@ case $case_name in
   WindowCarriesTheProgramsIcon)
     # The probe carries the program's resources and opens the kit's window.
     icon_probe=$(dirname "$probe")/icon_probe.exe
-    icon=$(readlink -f "$img_dir/../packaging/icons/quillmoss.ico")
-    (cd "$(dirname "$icon")" && "$wine_run" "$icon_probe" window quillmoss.ico \
+    # It runs in a folder of its own: the kit keeps its lock file beside the save, which must not
+    # land in the source tree.
+    mkdir -p "$work/icon"
+    cp "$img_dir/../packaging/icons/quillmoss.ico" "$work/icon/"
+    (cd "$work/icon" && "$wine_run" "$icon_probe" window quillmoss.ico \
       >"$work/icon.out" 2>"$work/icon.err")
     status=$?
     cat "$work/icon.out"

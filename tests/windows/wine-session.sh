@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
 # Runs a command (ctest, say) with a Wine prefix of its own, made for it and removed after it:
-#   tests/windows/wine-session.sh COMMAND...
+#   tests/windows/wine-session.sh [--dpi DPI] COMMAND...
+# --dpi sets the desktop's density in dots per inch (96 is 100 %, 192 is 200 %) before the
+# session's desktop starts, as Windows has it from the player's sign-in; without it the desktop
+# is at Wine's usual 96.
 # Nothing is asked of the user and nothing is fetched from the network: the .NET and HTML
 # engines Wine would offer to download are switched off. Wine's services start once here, so
 # that each program run later starts at once. Exits with the command's status, or 1 with the
 # reason when Wine cannot start.
 set -uo pipefail
+
+dpi=
+if [[ ${1:-} == --dpi ]]; then
+  dpi=${2:-}
+  [[ $dpi =~ ^[1-9][0-9]*$ ]] || {
+    echo "error: --dpi wants a number of dots per inch, not '$dpi'" >&2
+    exit 1
+  }
+  shift 2
+fi
 
 if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
   echo "error: Wine is not installed (Debian: apt-get install wine wine64)" >&2
@@ -39,6 +52,28 @@ if ! wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>
   cat "$log" >&2
   exit 1
 fi
-echo "wine-session: prefix $prefix ready in $((SECONDS - started)) s"
+# The density: each program reads the system's as it starts, but Wine 10 takes the monitors' own
+# (what a program aware of each monitor's density, as the game is, is told) once, when the
+# session's desktop starts; so the session starts again with it.
+if [[ -n $dpi ]]; then
+  if ! wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    >>"$log" 2>&1; then
+    echo "error: Wine could not write its registry:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  # The server writes the registry out as it ends.
+  {
+    wineserver -k
+    wineserver -w
+    wineserver -p
+  } >>"$log" 2>&1
+  if ! timeout 300 wine wineboot >>"$log" 2>&1; then
+    echo "error: Wine could not start its session again at $dpi dpi:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+fi
+echo "wine-session: prefix $prefix ready in $((SECONDS - started)) s${dpi:+ at $dpi dpi}"
 
 "$@"

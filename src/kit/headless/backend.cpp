@@ -17,6 +17,8 @@ struct Headless {
   bool quit = false;
   long frames = 0;
   std::vector<std::string> told;
+  std::vector<std::string> described;
+  bool keysMayLeave = false;
 };
 
 Headless& State() {
@@ -36,13 +38,16 @@ int Open(int, int, int) {
   }
   state.frames = 0;
   state.told.clear();
+  state.described.clear();
   return 0;
 }
 
-// Escape and quitting are let go at the end of a run, so the next run starts afresh.
+// Escape, quitting and the keyboard's leave are let go at the end of a run, so the next run
+// starts afresh.
 void Close() {
   State().escape = false;
   State().quit = false;
+  State().keysMayLeave = false;
 }
 int Pump() {
   return State().quit ? 1 : 0;
@@ -61,6 +66,12 @@ int Run(const Game& game) {
 }
 void TellPlayer(const char* reason) {
   State().told.emplace_back(reason);
+}
+void Describe(const char* words) {
+  State().described.emplace_back(words);
+}
+bool LetKeysLeave(bool) {
+  return State().keysMayLeave;
 }
 
 }  // namespace backend
@@ -81,6 +92,12 @@ long Frames() {
 }
 const std::vector<std::string>& ToldPlayer() {
   return State().told;
+}
+const std::vector<std::string>& Described() {
+  return State().described;
+}
+void KeysMayLeave(bool may) {
+  State().keysMayLeave = may;
 }
 
 }  // namespace headless

@@ -14,6 +14,7 @@
 
 #include "folder_lock.h"
 #include "links.h"
+#include "quit_signals.h"
 #include "reading.h"
 #include "system.h"
 
@@ -99,6 +100,12 @@ bool NoNewFileHere(int error) {
   return error == EACCES || error == EPERM || error == EROFS || DiskFull(error);
 }
 
+// The error a test has the step fail with (see ReplaceStep): a broken disk's, a full disk's or a
+// spent quota's; 0 when `failAt` names none of the step's three.
+int FailureAskedFor(ReplaceStep failAt, ReplaceStep broken, ReplaceStep full, ReplaceStep quota) {
+  return failAt == broken ? EIO : failAt == full ? ENOSPC : failAt == quota ? EDQUOT : 0;
+}
+
 // Where no new file can be made the bytes go over the old ones in one write, then the file is
 // cut to their length and flushed to the disk.
 bool WriteInPlace(int fd, const unsigned char* bytes, std::size_t size) {
@@ -121,6 +128,9 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
 
 bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
                  ReplaceStep failAt) {
+  // A quit signal meanwhile ends the game once the file is replaced (or left as it was), never
+  // half way.
+  const posix::SaveUnderway underway;
   // Through a symbolic link the file it names is replaced, beside itself, and the link stays; a
   // link the system would not follow is not followed, and nothing is written.
   const std::optional<std::string> followed = FollowLinks(path);
@@ -142,11 +152,13 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
     if (old >= 0) close(old);
     return done;
   };
-  const int fd = failAt == ReplaceStep::kCreate
+  const int refused = FailureAskedFor(failAt, ReplaceStep::kCreate, ReplaceStep::kCreateDiskFull,
+                                      ReplaceStep::kCreateQuotaSpent);
+  const int fd = refused != 0
                      ? -1
                      : open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                             kNewFileMode);
-  if (fd < 0) return inPlace(failAt != ReplaceStep::kCreate && NoNewFileHere(errno));
+  if (fd < 0) return inPlace(NoNewFileHere(refused != 0 ? refused : errno));
   if (old >= 0) {
     // The new file takes the old one's owner and permissions; only its contents change.
     if (fchown(fd, oldStat.st_uid, oldStat.st_gid) != 0) {
@@ -160,14 +172,13 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
     Abandon(open, draft);
     return inPlace(DiskFull(error));
   };
-  int error = failAt == ReplaceStep::kWrite           ? EIO
-              : failAt == ReplaceStep::kWriteDiskFull ? ENOSPC
-                                                      : WriteAll(fd, bytes, size);
+  int error = FailureAskedFor(failAt, ReplaceStep::kWrite, ReplaceStep::kWriteDiskFull,
+                              ReplaceStep::kWriteQuotaSpent);
+  if (error == 0) error = WriteAll(fd, bytes, size);
   if (error != 0) return giveUp(fd, error);
-  error = failAt == ReplaceStep::kFlush           ? EIO
-          : failAt == ReplaceStep::kFlushDiskFull ? ENOSPC
-          : fsync(fd) != 0                        ? errno
-                                                  : 0;
+  error = FailureAskedFor(failAt, ReplaceStep::kFlush, ReplaceStep::kFlushDiskFull,
+                          ReplaceStep::kFlushQuotaSpent);
+  if (error == 0 && fsync(fd) != 0) error = errno;
   if (error != 0) return giveUp(fd, error);
   if (close(fd) != 0) return giveUp(-1, errno);
   if (failAt == ReplaceStep::kRename || rename(draft.c_str(), target.c_str()) != 0) {

@@ -4,8 +4,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
 #include <wayland-client-core.h>
@@ -25,7 +23,9 @@
 #include "click_log.h"
 #include "folder_lock.h"
 #include "kit.h"
+#include "message_canvas.h"
 #include "pace.h"
+#include "posix/quit_signals.h"
 #include "scale.h"
 #include "wayland_present.h"
 #include "x11_present.h"
@@ -45,9 +45,15 @@ constexpr std::int64_t kNanosPerMilli = 1000000;
 // On Wayland SDL makes a held key's repeats itself as it reads the display: while an arrow or Tab
 // is held at rest, the wait looks this often.
 constexpr int kKeyRepeatLookMillis = 10;
+// The pace of the window that shows why the game ends (it shows one picture, at rest).
+constexpr int kMessageFramesPerSecond = 60;
 
 // A D-Bus address of no known kind: the D-Bus library refuses it without trying anything.
 constexpr const char* kNoBus = "disabled:";
+
+// The status of a run whose display could not be opened (the -1 of a failed start, as the parent
+// sees it), or went away.
+constexpr int kNoDisplayStatus = 255;
 
 enum class Focus { kUnknown, kGained, kLost };
 
@@ -71,9 +77,8 @@ struct Backend {
   Focus focus = Focus::kUnknown;
   void* xDisplay = nullptr;  // the window's X connection, when it is on X
   int waylandFd = -1;        // the window's Wayland connection, when it is on Wayland
-  // SIGTERM and SIGINT are blocked and read from here, so that every wait sees them at once.
+  // Readable once a quit signal has come (posix/quit_signals.h), so that every wait sees it.
   int signals = -1;
-  sigset_t signalsBefore{};
   Pace pace;
   // The loop took the window system's events just before the frame began (standing still in the
   // background or not): the frame's own pump then has nothing new to take.
@@ -116,22 +121,62 @@ bool ChooseVideoDrivers() {
   return true;
 }
 
+// The environment SDL starts in. Some of what the kit asks of SDL 2 and of the libraries under it
+// has no hint and no call, only a variable of the environment, which they read while SDL_Init
+// runs and not after: each is given here for that call alone, and handed back as the player had
+// it (or taken away again) as soon as SDL has started. So every program the game starts (the
+// desktop's dialog tool) and anything read later see the player's own settings.
+class StartingEnvironment {
+ public:
+  StartingEnvironment() = default;
+  StartingEnvironment(const StartingEnvironment&) = delete;
+  StartingEnvironment& operator=(const StartingEnvironment&) = delete;
+  ~StartingEnvironment() {
+    for (auto kept = kept_.rbegin(); kept != kept_.rend(); ++kept) {
+      if (kept->had) {
+        setenv(kept->name, kept->value.c_str(), 1);
+      } else {
+        unsetenv(kept->name);
+      }
+    }
+  }
+
+  void Set(const char* name, const char* value) {
+    const char* was = std::getenv(name);
+    kept_.push_back({name, was != nullptr, was != nullptr ? was : ""});
+    setenv(name, value, 1);
+  }
+  // Only where the player has not set the variable at all.
+  void SetUnlessGiven(const char* name, const char* value) {
+    if (std::getenv(name) == nullptr) Set(name, value);
+  }
+
+ private:
+  struct Kept {
+    const char* name;
+    bool had;
+    std::string value;
+  };
+  std::vector<Kept> kept_;
+};
+
 // The desktop matches a window to its menu entry, and so to its name and icon, by the window's
 // class (X11) or application id (Wayland): both carry the entry's name, unless already chosen.
-void NameWindowsAfterTheMenuEntry() {
-  setenv("SDL_VIDEO_X11_WMCLASS", QUILLMOSS_APP_ID, 0);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILLMOSS_APP_ID, 0);
+// SDL 2 takes either from these variables alone, as its video driver starts.
+void NameWindowsAfterTheMenuEntry(StartingEnvironment& environment) {
+  environment.SetUnlessGiven("SDL_VIDEO_X11_WMCLASS", QUILLMOSS_APP_ID);
+  environment.SetUnlessGiven("SDL_VIDEO_WAYLAND_WMCLASS", QUILLMOSS_APP_ID);
 }
 
 // The game needs nothing from the desktop's services, and must not keep its screen saver or lock
 // from starting. SDL keeps the screen saver off by default, and at start it connects to the
 // D-Bus session bus; without one, the D-Bus library starts a bus of its own (dbus-launch), which
 // stays running after the game and can stall the start for seconds. An address that cannot be
-// reached makes it give up at once.
-void LeaveTheDesktopAlone() {
+// reached makes it give up at once (SDL connects while it starts, and once refused never tries
+// again).
+void LeaveTheDesktopAlone(StartingEnvironment& environment) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (bus == nullptr || *bus == '\0') setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+  if (!Named("DBUS_SESSION_BUS_ADDRESS")) environment.Set("DBUS_SESSION_BUS_ADDRESS", kNoBus);
   // A touch is taken as the left press SDL makes of it, and a mouse press never as a touch.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -140,9 +185,12 @@ void LeaveTheDesktopAlone() {
   // over with the focus, or any press read in one batch with the focus the pointer brought.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The game takes no typed text, so it has no use for the compose table that Xlib's input
-  // method would otherwise read and keep (half a megabyte, from whatever file the session
-  // names: a pipe there would hold the start up for good).
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // method, opened by SDL's X11 driver as it starts, would otherwise read and keep (half a
+  // megabyte, from whatever file the session names: a pipe there would hold the start up for
+  // good). Only where SDL may start its X11 driver, which opens the method within SDL_Init: its
+  // Wayland driver reads the table through xkbcommon whenever the compositor's keyboard map comes
+  // in, during the start or after it, so there the table is the one the player's settings name.
+  if (Named("DISPLAY")) environment.Set("XCOMPOSEFILE", "/dev/null");
 }
 
 bool RealDisplay() {
@@ -150,6 +198,34 @@ bool RealDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
          std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "evdev") != 0;
+}
+
+// A display that goes away under the game ends it with the status of no display, and says so.
+// Nothing is left to do on the display, and no save is under way: the kit's calls of SDL and
+// Xlib, where the loss shows, never come during one.
+[[noreturn]] void LoseTheDisplay() {
+  std::fputs("quillmoss: lost the connection to the display\n", stderr);
+  _exit(kNoDisplayStatus);
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib's own handler of a lost connection would end the process with status 1, which says the
+// save failed.
+int LoseTheXDisplay(Display*) {
+  LoseTheDisplay();
+}
+#endif
+
+// SDL makes a quit of a Wayland connection that failed (the compositor went away, or ended it).
+bool WaylandConnectionFailed() {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return State().window != nullptr && SDL_GetWindowWMInfo(State().window, &info) &&
+         info.subsystem == SDL_SYSWM_WAYLAND && wl_display_get_error(info.info.wl.display) != 0;
+#else
+  return false;
+#endif
 }
 
 int Fail(const char* what) {
@@ -196,6 +272,7 @@ void Handle(const SDL_Event& event) {
   Backend& state = State();
   switch (event.type) {
     case SDL_QUIT:
+      if (WaylandConnectionFailed()) LoseTheDisplay();
       state.quit = true;
       break;
     case SDL_WINDOWEVENT:
@@ -259,7 +336,11 @@ void Handle(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       const int key = GameKey(event.key.keysym.scancode);
       LogKey(key, (event.key.keysym.mod & KMOD_SHIFT) != 0, event.key.repeat != 0);
-      if (key != 0 || event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.woken = true;
+      // SDL's keyboard state says only whether Escape is down when the frame looks: a press let
+      // go in the same batch of events would be gone by then.
+      const bool escape = event.key.keysym.scancode == SDL_SCANCODE_ESCAPE;
+      if (escape) LogEscapePress();
+      if (key != 0 || escape) state.woken = true;
       break;
     }
   }
@@ -463,36 +544,10 @@ std::int64_t Now() {
       .count();
 }
 
-// SIGTERM and SIGINT go to a descriptor every wait looks at, instead of to a handler: one that
-// arrives at any moment, even just before a wait, ends the game at once with status 0.
-void BlockQuitSignals() {
-  Backend& state = State();
-  sigset_t quit;
-  sigemptyset(&quit);
-  sigaddset(&quit, SIGTERM);
-  sigaddset(&quit, SIGINT);
-  if (pthread_sigmask(SIG_BLOCK, &quit, &state.signalsBefore) != 0) return;
-  state.signals = signalfd(-1, &quit, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (state.signals < 0) pthread_sigmask(SIG_SETMASK, &state.signalsBefore, nullptr);
-}
-
-// A quit signal that arrived is a quit.
+// A quit signal that arrived is a quit, as closing the window is: one that arrives at any moment,
+// even just before a wait, ends the game at once.
 void TakeSignals() {
-  Backend& state = State();
-  if (state.signals < 0) return;
-  signalfd_siginfo signal;
-  while (read(state.signals, &signal, sizeof signal) == static_cast<ssize_t>(sizeof signal)) {
-    state.quit = true;
-  }
-}
-
-void UnblockQuitSignals() {
-  Backend& state = State();
-  if (state.signals < 0) return;
-  TakeSignals();
-  close(state.signals);
-  state.signals = -1;
-  pthread_sigmask(SIG_SETMASK, &state.signalsBefore, nullptr);
+  if (posix::QuitSignalCame()) State().quit = true;
 }
 
 // Waits until the window system has something to say or a quit signal arrives, at most `millis`
@@ -525,8 +580,8 @@ int WaitForTheWindowSystem(int millis) {
   }
   pollfd waits[2] = {{connection, POLLIN, 0}, {state.signals, POLLIN, 0}};
   const int ready = poll(waits, state.signals >= 0 ? 2 : 1, millis);
+  TakeSignals();
   if (ready < 0) return errno == EINTR ? 1 : -1;
-  if ((waits[1].revents & POLLIN) != 0) TakeSignals();
   if (ready > 0) state.lastEventsAt = Now();
   return ready;
 }
@@ -598,6 +653,7 @@ void WaitForTheNextFrame() {
                         static_cast<long>(left % 1000000000)};
     if (state.signals < 0) {
       nanosleep(&time, nullptr);
+      TakeSignals();
       continue;
     }
     pollfd signals{state.signals, POLLIN, 0};
@@ -629,13 +685,16 @@ void StandStillInTheBackground() {
 
 }  // namespace
 
-int Open(int width, int height, int framesPerSecond) {
+// Open, or where `lock` is false a window that takes no lock against a second copy (the reason's,
+// shown when no box can show).
+static int OpenWindow(int width, int height, int framesPerSecond, bool lock) {
   Backend& state = State();
   state = Backend{};
   state.pace = MakePace(framesPerSecond, Now());
-  BlockQuitSignals();
+  posix::HandleQuitSignals();
+  state.signals = posix::QuitSignalDescriptor();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (!LockAgainstASecondCopy()) {
+  if (lock && !LockAgainstASecondCopy()) {
     return Fail("another copy of the game is already running in this folder");
   }
   if (!ChooseVideoDrivers()) {
@@ -648,15 +707,23 @@ int Open(int width, int height, int framesPerSecond) {
   // blank; Present keeps the display's pace itself.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  NameWindowsAfterTheMenuEntry();
-  LeaveTheDesktopAlone();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  int started = 0;
+  {
+    StartingEnvironment environment;
+    NameWindowsAfterTheMenuEntry(environment);
+    LeaveTheDesktopAlone(environment);
+    started = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     std::fprintf(stderr, "quillmoss: cannot open a display: %s\n", SDL_GetError());
     UnlockWorkingFolder();
-    UnblockQuitSignals();
     return -1;
   }
   if (!RealDisplay()) return Fail("cannot open a display (is DISPLAY set?)");
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL sets no handler of its own for it, and Xlib keeps this one for every connection.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(LoseTheXDisplay);
+#endif
   // Hidden until the first frame is ready (Present), so the window never shows empty. On Wayland
   // made without OpenGL where that can be done (see wayland_present.h), else as elsewhere.
   constexpr Uint32 kFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -701,6 +768,10 @@ int Open(int width, int height, int framesPerSecond) {
   return 0;
 }
 
+int Open(int width, int height, int framesPerSecond) {
+  return OpenWindow(width, height, framesPerSecond, true);
+}
+
 void Close() {
   Backend& state = State();
   wayland::End();
@@ -715,7 +786,6 @@ void Close() {
   state.cursor = nullptr;
   SDL_Quit();
   UnlockWorkingFolder();
-  UnblockQuitSignals();
 }
 
 int Pump() {
@@ -757,14 +827,66 @@ void Present(const Canvas& canvas, const Rect* changed, int count) {
   Send(canvas);
 }
 
-// SDL's box is a window of its own on X11, or the desktop's dialog tool (zenity, kdialog) on
-// Wayland; without a display it would only fail.
+namespace {
+
+// The reason in a window of the game's own, shown again whenever the window loses it, until the
+// player lets it go: a press of a mouse button or of a key, or the window closed (or a quit
+// signal).
+void ShowInAWindow(const char* reason) {
+  const Canvas message = DrawMessage(reason);
+  if (OpenWindow(message.width, message.height, kMessageFramesPerSecond, false) != 0) return;
+  Backend& state = State();
+  // Never drawn straight into an image of the window's: that is for the game's own canvas.
+  x11::End();
+  Present(message, nullptr, 0);
+  while (!state.quit) {
+    SDL_Event event;
+    while (!state.quit && SDL_PollEvent(&event)) {
+      if (event.type == SDL_MOUSEBUTTONDOWN || (event.type == SDL_KEYDOWN && !event.key.repeat)) {
+        state.quit = true;
+      } else {
+        Handle(event);
+      }
+    }
+    if (state.quit) break;
+    if (state.stale) {
+      state.rects.clear();
+      Send(message);
+    }
+    wayland::Settle();
+    if (WaitForTheWindowSystem(-1) < 0) SDL_Delay(kPauseAfterFailedWaitMillis);
+  }
+  Close();
+}
+
+}  // namespace
+
+// SDL's box is a window of its own on X11, and the desktop's dialog tool zenity on Wayland;
+// without a display it would only fail. Where it cannot show (no zenity on a Wayland desktop, or
+// an X server without the fonts it is drawn in), the reason shows in the game's own window.
+// Either is shown from a process of its own, which a quit signal ends with all it started: SDL
+// waits for its box's process, which the signal could not reach.
 void TellPlayer(const char* reason) {
   if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) return;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, reason, nullptr);
+  posix::ShowApart(
+      [](const char* sentence) {
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kCaption, sentence, nullptr) == 0) {
+          return;
+        }
+        if (State().window == nullptr) ShowInAWindow(sentence);
+      },
+      reason);
+}
+
+// The window has no screen reader's text to keep, and nothing beyond the game to Tab to.
+void Describe(const char*) {}
+bool LetKeysLeave(bool) {
+  return false;
 }
 
 int Run(const Game& game) {
+  // From the first thing the run does (the save folder made, its failure said on stderr).
+  posix::HandleQuitSignals();
   return RunBlocking(game, {WaitAtRest, WaitForTheNextFrame, StandStillInTheBackground});
 }
 

@@ -11,6 +11,7 @@
 // a whole number of its units, the frames go into the window's own surface.
 #include "wayland_present.h"
 
+#include <SDL_vulkan.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -403,16 +404,21 @@ Uint32 WithoutOpenGL() {
     }
     written += static_cast<std::size_t>(n);
   }
-  standInFile = fd;
-  // SDL loads the loader it is named here, instead of the system's.
+  // SDL loads the stand-in as its Vulkan loader, instead of the system's, and the window made for
+  // Vulkan next takes it as already loaded.
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  setenv("SDL_VULKAN_LIBRARY", path.c_str(), 1);
+  if (SDL_Vulkan_LoadLibrary(path.c_str()) != 0) {
+    close(fd);
+    return 0;
+  }
+  standInFile = fd;
   return SDL_WINDOW_VULKAN;
 }
 
 void WindowMade() {
   if (standInFile < 0) return;
-  unsetenv("SDL_VULKAN_LIBRARY");
+  // The window holds the loader for as long as it lives: the kit's own hold on it goes.
+  SDL_Vulkan_UnloadLibrary();
   close(standInFile);
   standInFile = -1;
 }

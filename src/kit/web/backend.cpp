@@ -18,7 +18,23 @@ int quillmoss_web_open(int width, int height);
 void quillmoss_web_close();
 void quillmoss_web_present(const void* rgba, int x, int y, int width, int height);
 void quillmoss_web_ended(int status);
+int quillmoss_web_leave(int backwards);
 }
+
+// The screen in words, into the page's element that a screen reader reads out as it changes
+// (#quillmoss-screen, where the page has one): a paragraph a line, and only the lines that
+// changed are written, so that only those are read out.
+EM_JS(void, quillmoss_web_describe, (const char* words), {
+  var place = document.getElementById('quillmoss-screen');
+  if (!place) return;
+  var lines = UTF8ToString(words).split('\n');
+  while (place.children.length > lines.length) place.removeChild(place.lastChild);
+  for (var i = 0; i < lines.length; ++i) {
+    var line = place.children[i];
+    if (!line) line = place.appendChild(document.createElement('p'));
+    if (line.textContent != lines[i]) line.textContent = lines[i];
+  }
+});
 
 namespace kit {
 namespace {
@@ -182,6 +198,14 @@ void Present(const Canvas& canvas, const Rect* changed, int count) {
   }
 }
 
+void Describe(const char* words) {
+  quillmoss_web_describe(words);
+}
+
+bool LetKeysLeave(bool backwards) {
+  return quillmoss_web_leave(backwards ? 1 : 0) != 0;
+}
+
 // The page runs the frames: Run starts the game and returns, and the callbacks do the rest.
 int Run(const Game& game) {
   Web& state = State();
@@ -218,7 +242,10 @@ EMSCRIPTEN_KEEPALIVE int quillmoss_web_key(int domKey, int down, int shift, int 
   kit::Web& state = kit::State();
   if (domKey == kit::kDomEscape) {
     state.escape = down != 0;
-    if (down != 0) kit::Wake();
+    if (down != 0) {
+      kit::LogEscapePress();  // seen even when the key is up again before the next frame
+      kit::Wake();
+    }
     return 1;
   }
   const int key = kit::GameKey(domKey);

@@ -2,15 +2,35 @@
 // window, and the page's presses, taps and keys handed to the program.
 mergeInto(LibraryManager.library, {
   $QuillmossPage: {
-    canvas: null,  // the canvas on the page, its backing store scaled to the device's pixels
+    canvas: null,  // the canvas on the page, its backing store whole blocks of game pixels
     context: null,
     frame: null,  // the frame at the game's own size, kept whole to draw again at any size
     frameContext: null,
     width: 0,
     height: 0,
-    scale: 1,  // backing-store pixels per game pixel
+    scale: 1,  // backing-store pixels per game pixel, a whole number
     ratio: 1,  // the device pixel ratio it was fitted for
     listeners: [],
+    away: false,  // the keyboard left the game for the page (Tab past its last place)
+
+    // Whether a key is the game's: pressed on the canvas, or on the page where nothing has the
+    // focus, unless the keyboard has left the game; never on the page's own controls.
+    forTheGame: function(event) {
+      var page = QuillmossPage;
+      var target = event.target;
+      if (target === page.canvas) return true;
+      return !page.away && (target === document.body || target === document.documentElement ||
+                            target === window || target === document);
+    },
+
+    // The canvas takes the keys from a press on it (the press's own effect is stopped, and with
+    // it the focus it would give).
+    focusGame: function() {
+      var canvas = QuillmossPage.canvas;
+      if (canvas.tabIndex >= 0 && document.activeElement !== canvas) {
+        canvas.focus({preventScroll: true});
+      }
+    },
 
     // The room the page leaves the game: the page may say (Module.fitArea), else the window
     // less the page's own line below the game.
@@ -22,29 +42,32 @@ mergeInto(LibraryManager.library, {
     },
 
     // The largest whole number of CSS pixels per game pixel that fits, or, where not even one
-    // fits, the game scaled down to fit with its shape kept; the backing store has a pixel for
-    // each of the device's.
+    // fits, the game scaled down to fit with its shape kept (the page's own script sizes the
+    // canvas by the same rule before the program runs). The backing store holds each game pixel
+    // as a block of a whole number of its pixels, as many as the device shows of it (at least
+    // one), and the browser scales it to the size shown: only what changed is written at each
+    // frame, at any scale.
     fit: function() {
       var page = QuillmossPage;
       var area = page.area();
       var fits = Math.min(area.width / page.width, area.height / page.height);
       var factor = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.05);
-      var cssWidth = page.width * factor, cssHeight = page.height * factor;
       var ratio = window.devicePixelRatio || 1;
       page.ratio = ratio;
-      var backingWidth = Math.max(1, Math.round(cssWidth * ratio));
-      var backingHeight = Math.max(1, Math.round(cssHeight * ratio));
+      var shownWidth = Math.max(1, Math.round(page.width * factor * ratio));
+      var shownHeight = Math.max(1, Math.round(page.height * factor * ratio));
+      var scale = Math.max(1, Math.floor(shownWidth / page.width + 1e-9));
       var canvas = page.canvas;
-      canvas.style.width = (backingWidth / ratio) + 'px';
-      canvas.style.height = (backingHeight / ratio) + 'px';
-      if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
-        canvas.width = backingWidth;
-        canvas.height = backingHeight;
+      canvas.style.width = (shownWidth / ratio) + 'px';
+      canvas.style.height = (shownHeight / ratio) + 'px';
+      // Enlarged, the blocks stay sharp; made smaller, the picture is averaged, not thinned out.
+      canvas.style.imageRendering = shownWidth < page.width ? 'auto' : 'pixelated';
+      if (canvas.width !== page.width * scale || canvas.height !== page.height * scale) {
+        canvas.width = page.width * scale;
+        canvas.height = page.height * scale;
       }
-      page.scale = backingWidth / page.width;
-      // Whole blocks stay sharp; a picture made smaller is averaged rather than thinned out.
-      page.context.imageSmoothingEnabled = page.scale < 1;
-      page.context.imageSmoothingQuality = 'high';
+      page.scale = scale;
+      page.context.imageSmoothingEnabled = false;
       page.showAll();
     },
 
@@ -54,18 +77,15 @@ mergeInto(LibraryManager.library, {
     },
 
     // One changed region of the frame onto the page's canvas: put there as it is, or enlarged
-    // into whole blocks at a whole scale (drawing one canvas onto another would copy all of the
-    // one drawn from, at every frame), else the whole frame scaled (so that no seam shows
-    // between regions scaled apart).
+    // into whole blocks (drawing one canvas onto another would copy all of the one drawn from,
+    // at every frame).
     show: function(image, x, y) {
       var page = QuillmossPage;
       var s = page.scale;
       if (s === 1) {
         page.context.putImageData(image, x, y);
-      } else if (s === Math.floor(s)) {
-        page.context.putImageData(page.enlarge(image, s), x * s, y * s);
       } else {
-        page.showAll();
+        page.context.putImageData(page.enlarge(image, s), x * s, y * s);
       }
     },
 
@@ -127,6 +147,7 @@ mergeInto(LibraryManager.library, {
     var buttons = [1, 4, 2];
     page.listen(canvas, 'mousedown', function(event) {
       event.preventDefault();
+      page.focusGame();
       // A touch's own press is taken at pointerdown; the mouse events a browser makes of it
       // would press a second time.
       if (event.sourceCapabilities && event.sourceCapabilities.firesTouchEvents) return;
@@ -139,6 +160,7 @@ mergeInto(LibraryManager.library, {
       if (event.pointerType === 'mouse') return;
       // Stops the mouse events the browser would make of the touch.
       event.preventDefault();
+      page.focusGame();
       if (!event.isPrimary) return;
       var point = page.gamePoint(event);
       _quillmoss_web_press(1, point[0], point[1]);
@@ -151,6 +173,7 @@ mergeInto(LibraryManager.library, {
     var key = function(down) {
       return function(event) {
         if (event.ctrlKey || event.altKey || event.metaKey) return;
+        if (!page.forTheGame(event)) return;
         if (_quillmoss_web_key(event.keyCode, down, event.shiftKey, event.repeat)) {
           event.preventDefault();
         }
@@ -159,6 +182,7 @@ mergeInto(LibraryManager.library, {
     page.listen(window, 'keydown', key(1));
     page.listen(window, 'keyup', key(0));
     page.listen(window, 'blur', function() { _quillmoss_web_blur(); });
+    page.listen(canvas, 'focus', function() { page.away = false; });
     page.listen(document, 'visibilitychange', function() {
       if (!document.hidden) page.showAll();
       _quillmoss_web_visible(document.hidden ? 0 : 1);
@@ -197,6 +221,34 @@ mergeInto(LibraryManager.library, {
     var image = new ImageData(bytes, width, height);
     page.frameContext.putImageData(image, x, y);
     page.show(image, x, y);
+  },
+
+  // Tab went past the game's last place (or Shift+Tab before its first): where the canvas is
+  // one of the page's places to Tab to, the focus goes on to the page's next control after it
+  // (or before it), or, where there is none, off the canvas to the browser's own.
+  quillmoss_web_leave__deps: ['$QuillmossPage'],
+  quillmoss_web_leave: function(backwards) {
+    var page = QuillmossPage;
+    var canvas = page.canvas;
+    if (!canvas || canvas.tabIndex < 0) return 0;
+    var controls = Array.prototype.filter.call(
+        document.querySelectorAll('a[href], button, input, select, textarea, summary, [tabindex]'),
+        function(element) {
+          return element !== canvas && element.tabIndex >= 0 && !element.disabled &&
+                 element.getClientRects().length > 0;
+        });
+    var next = null;
+    for (var i = 0; i < controls.length; ++i) {
+      var after = canvas.compareDocumentPosition(controls[i]) & Node.DOCUMENT_POSITION_FOLLOWING;
+      if (backwards ? !after : after) {
+        next = controls[i];
+        if (!backwards) break;
+      }
+    }
+    page.away = true;
+    if (next) next.focus();
+    else canvas.blur();
+    return 1;
   },
 
   // The game has ended with this status: the page says so (Module.onEnded), if it listens, and

@@ -1,27 +1,25 @@
-// The kit's PNG and code page 932 entry points in the browser, given to this folder's decoders.
+// The kit's image and code page 932 entry points in the browser. The site carries the game's
+// images already decoded (carried_image.h), so the browser decodes no PNG.
+#include <string>
 #include <vector>
 
+#include "carried_image.h"
 #include "cp932.h"
 #include "cp932_table.h"
 #include "png_io.h"
-#include "png_stb.h"
 #include "system.h"
 
 namespace kit {
-namespace {
 
-constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;
-
-}  // namespace
-
-bool DecodePng(const unsigned char* data, std::size_t size, Image& out) {
-  return web::DecodePngStb(data, size, out);
-}
-
+// The image the game asks for by its PNG file's name, read from the pixels the site carries.
 bool ReadPngFile(const char* path, Image& out) {
+  if (path == nullptr) return false;
+  const std::string carried = web::CarriedImagePath(path);
   std::vector<unsigned char> bytes;
-  if (!system::ReadWholeFile(path, kMaxFileBytes, bytes)) return false;
-  return DecodePng(bytes.data(), bytes.size(), out);
+  if (carried.empty() || !system::ReadWholeFile(carried.c_str(), web::kMaxCarriedBytes, bytes)) {
+    return false;
+  }
+  return web::ReadCarriedImage(bytes.data(), bytes.size(), out);
 }
 
 // The browser build writes no pictures: screenshots come from the Linux build.

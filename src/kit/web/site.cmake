@@ -1,40 +1,21 @@
 # The web site, in build/web/site: the program (quillmoss.js and quillmoss.wasm), its data
-# (quillmoss.data: the images and the font's glyphs, laid out in the program's file system where
-# the game reads them) and the page's own files (src/kit/web/page, copied as they are).
+# (quillmoss.data: the images' pixels and the font's glyphs, laid out in the program's file system
+# where the game reads them) and the page's own files (src/kit/web/page, copied as they are).
 set(QUILLMOSS_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE INTERNAL "")
 # The program's options, for the site and for its test variants.
 set(QUILLMOSS_WEB_LINK_OPTIONS
   -sMODULARIZE=1 -sEXPORT_NAME=Quillmoss -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB -sTOTAL_STACK=256KB
-  -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,lockState,releaseLock,tellPlayer,locateFile,print,printErr,preRun,noInitialRun,onAbort]
-  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/img@/img"
+  -sEXPORTED_RUNTIME_METHODS=[callMain] -sINCOMING_MODULE_JS_API=[canvas,fitArea,onEnded,lockState,releaseLock,tellPlayer,locateFile,print,printErr,preRun,noInitialRun,onAbort,wasmBinary,getPreloadedPackage]
+  "SHELL:--preload-file ${web_carried_images}@/img"
   "SHELL:--preload-file ${web_glyphs}@/font/glyphs"
   CACHE INTERNAL "")
-
-# The images travel compressed again by zopflipng: the same pixels in about a third fewer bytes.
-# It may keep an image whose pixels are all opaque without its alpha, and the game keys black out
-# of an image without alpha, so such an image must hold no black pixel: web.images decodes every
-# image the site carries against the game's own.
-find_program(QUILLMOSS_ZOPFLIPNG zopflipng REQUIRED)
-file(GLOB source_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/img/*.png)
-set(web_images)
-foreach(image IN LISTS source_images)
-  get_filename_component(name ${image} NAME)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/img/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/img
-    COMMAND sh -c "\"$0\" -y \"$1\" \"$2\" >/dev/null" ${QUILLMOSS_ZOPFLIPNG} ${image}
-            ${CMAKE_BINARY_DIR}/img/${name}
-    DEPENDS ${image}
-    VERBATIM)
-  list(APPEND web_images ${CMAKE_BINARY_DIR}/img/${name})
-endforeach()
-add_custom_target(web_images DEPENDS ${web_images})
 
 function(web_program target folder)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME quillmoss SUFFIX .js
                         RUNTIME_OUTPUT_DIRECTORY ${folder})
   target_link_options(${target} PRIVATE ${QUILLMOSS_WEB_LINK_OPTIONS})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_images} ${web_glyphs})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_carried_image_files} ${web_glyphs})
   add_dependencies(${target} web_data web_images)
 endfunction()
 web_program(quillmoss ${QUILLMOSS_SITE_DIR})

@@ -249,7 +249,10 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       state.woken = true;
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) state.escape = true;
+      if (wParam == VK_ESCAPE) {
+        state.escape = true;
+        LogEscapePress();  // seen even when its WM_KEYUP comes before the next frame
+      }
       // Bit 30 says the key was already down: the system's repeat of a held key.
       LogKey(GameKey(wParam), GetKeyState(VK_SHIFT) < 0, (lParam & (1 << 30)) != 0);
       if (wParam == VK_ESCAPE || GameKey(wParam) != 0) state.woken = true;
@@ -448,6 +451,12 @@ void Present(const Canvas& canvas, const Rect*, int count) {
       ReleaseDC(state.window, dc);
     }
   }
+}
+
+// The window has no screen reader's text to keep, and nothing beyond the game to Tab to.
+void Describe(const char*) {}
+bool LetKeysLeave(bool) {
+  return false;
 }
 
 int Run(const Game& game) {

@@ -53,10 +53,20 @@ DWORD WriteAll(HANDLE file, const unsigned char* bytes, std::size_t size) {
   return ERROR_SUCCESS;
 }
 
-// Whether an error says the disk is full: a new file cannot grow
+// Whether an error says the disk, or the player's share of it, is full: a new file cannot grow
 // there, while the old file's bytes can still be written over where they lie.
 bool DiskFull(DWORD error) {
-  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
+         error == ERROR_DISK_QUOTA_EXCEEDED;
+}
+
+// The error a test has the step fail with (see ReplaceStep): a broken disk's, a full disk's or a
+// spent quota's; ERROR_SUCCESS when `failAt` names none of the step's three.
+DWORD FailureAskedFor(ReplaceStep failAt, ReplaceStep broken, ReplaceStep full, ReplaceStep quota) {
+  return failAt == broken  ? ERROR_WRITE_FAULT
+         : failAt == full  ? ERROR_DISK_FULL
+         : failAt == quota ? ERROR_DISK_QUOTA_EXCEEDED
+                           : ERROR_SUCCESS;
 }
 
 // The bytes over the old file's in one write, the file cut to their length and flushed to the
@@ -181,23 +191,24 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size,
     Abandon(open, draft);
     return exists && DiskFull(error) && WriteInPlace(target, bytes, size);
   };
-  const HANDLE file = failAt == ReplaceStep::kCreate
+  const DWORD refused = FailureAskedFor(failAt, ReplaceStep::kCreate, ReplaceStep::kCreateDiskFull,
+                                        ReplaceStep::kCreateQuotaSpent);
+  const HANDLE file = refused != ERROR_SUCCESS
                           ? INVALID_HANDLE_VALUE
                           : CreateFileW(draft.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    const bool folderRefuses = failAt != ReplaceStep::kCreate && NoNewFileHere(error, draft);
+    const DWORD error = refused != ERROR_SUCCESS ? refused : GetLastError();
+    const bool folderRefuses = NoNewFileHere(error, draft);
     return exists && folderRefuses && WriteInPlace(target, bytes, size);
   }
-  DWORD error = failAt == ReplaceStep::kWrite           ? ERROR_WRITE_FAULT
-                : failAt == ReplaceStep::kWriteDiskFull ? ERROR_DISK_FULL
-                                                        : WriteAll(file, bytes, size);
+  DWORD error = FailureAskedFor(failAt, ReplaceStep::kWrite, ReplaceStep::kWriteDiskFull,
+                                ReplaceStep::kWriteQuotaSpent);
+  if (error == ERROR_SUCCESS) error = WriteAll(file, bytes, size);
   if (error != ERROR_SUCCESS) return giveUp(file, error);
-  error = failAt == ReplaceStep::kFlush           ? ERROR_WRITE_FAULT
-          : failAt == ReplaceStep::kFlushDiskFull ? ERROR_DISK_FULL
-          : !FlushFileBuffers(file)               ? GetLastError()
-                                                  : ERROR_SUCCESS;
+  error = FailureAskedFor(failAt, ReplaceStep::kFlush, ReplaceStep::kFlushDiskFull,
+                          ReplaceStep::kFlushQuotaSpent);
+  if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
   if (error != ERROR_SUCCESS) return giveUp(file, error);
   if (!CloseHandle(file)) return giveUp(INVALID_HANDLE_VALUE, GetLastError());
   // One rename that replaces the old file, returning only once it is on the disk. (ReplaceFileW

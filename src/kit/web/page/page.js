@@ -1,10 +1,15 @@
-// Starts the game in the page once it holds the lock against a second tab, and says on the page
-// how the game ended: quit, stopped by the browser's storage, another tab, or a failure.
+// Starts the game in the page once it holds the lock against a second tab, says how far its files
+// have come while they load, opens how to play, and says on the page how the game ended: quit,
+// stopped by the browser's storage, another tab, or a failure.
 'use strict';
 (function () {
   // The program Emscripten builds: a script whose factory makes one run of the game.
   const kProgramScript = 'quillmoss.js';
   const kProgramFactory = 'Quillmoss';
+  // The program's code and its data (the images and the font), fetched by the page so that it
+  // can say how far they have come.
+  const kProgramCode = 'quillmoss.wasm';
+  const kProgramData = 'quillmoss.data';
   // One game per origin at a time, as one copy per folder on the desktop.
   const kLockName = 'quillmoss';
   const kServiceWorker = 'service-worker.js';
@@ -23,11 +28,14 @@
     'storage is full, or this window allows none); the save it already holds is unchanged.';
   const kSaveLost = 'Quillmoss has stopped because its save could not be read or written.';
   const kNotKept = 'Offline play could not be kept on this host';
+  const kLoading = 'Loading the game: ';
 
   const body = document.body;
   const messageText = document.getElementById('message-text');
   const messageButton = document.getElementById('message-button');
   const canvas = document.getElementById('quillmoss');
+  const loadingText = document.getElementById('loading-text');
+  const loadingBar = document.getElementById('loading-bar');
 
   let releaseLock = null;
   let over = false;
@@ -115,7 +123,71 @@
     });
   }
 
+  // Bytes as the line shows them: whole kilobytes.
+  function kilobytes(bytes) {
+    return Math.round(bytes / 1024) + ' KB';
+  }
+
+  // What has come of the program's files so far, by name: bytes fetched, and how many there are
+  // when the host says (not when it sends them compressed, which says the compressed size).
+  const fetched = {};
+  function showProgress() {
+    let got = 0;
+    let total = 0;
+    let known = true;
+    Object.keys(fetched).forEach(function (name) {
+      got += fetched[name].got;
+      total += fetched[name].total;
+      known = known && fetched[name].total > 0;
+    });
+    if (known && total > 0) {
+      loadingText.textContent = kLoading + Math.round(got / 1024) + ' of ' + kilobytes(total);
+      loadingBar.max = total;
+      loadingBar.value = Math.min(got, total);
+    } else {
+      loadingText.textContent = kLoading + kilobytes(got);
+    }
+  }
+
+  // One of the program's files, whole, counted as it comes.
+  function fetchCounted(name) {
+    const counted = (fetched[name] = { got: 0, total: 0 });
+    return fetch(name)
+      .then(function (response) {
+        if (!response.ok) throw new Error('the answer was ' + response.status);
+        const length = Number(response.headers.get('Content-Length'));
+        if (!response.headers.get('Content-Encoding') && length > 0) counted.total = length;
+        showProgress();
+        if (!response.body || !response.body.getReader) return response.arrayBuffer();
+        const reader = response.body.getReader();
+        const parts = [];
+        const next = function () {
+          return reader.read().then(function (part) {
+            if (part.done) {
+              const whole = new Uint8Array(counted.got);
+              let at = 0;
+              parts.forEach(function (bytes) {
+                whole.set(bytes, at);
+                at += bytes.length;
+              });
+              return whole.buffer;
+            }
+            parts.push(part.value);
+            counted.got += part.value.length;
+            showProgress();
+            return next();
+          });
+        };
+        return next();
+      })
+      .catch(function (error) {
+        throw new Error('the program\'s ' + name + ' could not be fetched (' + (error.message || error) + ')');
+      });
+  }
+
   function startProgram(lockState) {
+    const files = Promise.all([fetchCounted(kProgramCode), fetchCounted(kProgramData)]);
+    let data = null;
     const program = {
       canvas: canvas,
       lockState: lockState,
@@ -130,6 +202,11 @@
       // The page runs main itself once the program and its data are in (callMain): main's
       // status comes back as its return value, a failure inside main as what it throws.
       noInitialRun: true,
+      // The files the page fetched itself, handed to the program whole.
+      wasmBinary: null,
+      getPreloadedPackage: function (name) {
+        return name === kProgramData ? data : null;
+      },
       onAbort: function (what) {
         failed(what || 'the program aborted');
       },
@@ -167,7 +244,12 @@
         failed('the program ' + kProgramScript + ' has no ' + kProgramFactory);
         return;
       }
-      Promise.resolve(factory(program))
+      files
+        .then(function (both) {
+          program.wasmBinary = both[0];
+          data = both[1];
+          return factory(program);
+        })
         .then(function (started) {
           if (over) return;
           // main returns 0 when the frames have begun (the game's own end then comes through
@@ -185,6 +267,13 @@
 
   messageButton.addEventListener('click', function () {
     window.location.reload();
+  });
+
+  // How to play, over the page until it is closed (its button, or Escape).
+  const how = document.getElementById('how');
+  document.getElementById('how-button').addEventListener('click', function () {
+    if (how.showModal) how.showModal();
+    else how.setAttribute('open', '');
   });
 
   // Said on the page's line when the site cannot be kept for offline play; the game plays on.
