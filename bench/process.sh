@@ -47,8 +47,8 @@ readonly kWaitSeconds=20
 # and as a desktop's compositor on a GPU does, knowing the age of its buffers.
 renderer=${QUILLMOSS_WESTON_RENDERER:-pixman}
 case $renderer in
-  pixman) renderer_option=--use-pixman ;;
-  gl) renderer_option=--use-gl ;;
+  pixman) renderer_options=(--use-pixman) ;;
+  gl) renderer_options=() ;; # weston's own choice
   *)
     echo "process.sh: QUILLMOSS_WESTON_RENDERER is pixman or gl, not $renderer" >&2
     exit 1
@@ -113,7 +113,7 @@ mkdir -m 700 "$work/xdg"
 start_weston() {
   local display=$DISPLAY
   rm -f "$work/xdg/$1"
-  XDG_RUNTIME_DIR=$work/xdg weston --backend=x11-backend.so "$renderer_option" \
+  XDG_RUNTIME_DIR=$work/xdg weston --backend=x11-backend.so "${renderer_options[@]}" \
     --shell=kiosk-shell.so --no-config --socket="$1" --width=800 --height=600 --scale="$2" \
     >"$work/$1.log" 2>&1 &
   weston_pid=$!
