@@ -16,4 +16,12 @@ struct Waits {
 // (which returns at once in front), until a frame quits; then `finish`. The exit status.
 int RunBlocking(const Game& game, const Waits& waits);
 
+// Reads the running game's `status` again, as a frame is shown (its steps have run, and a
+// display that holds the game up holds it there); nothing outside RunBlocking.
+void NoteStatusOfAnEnd();
+
+// The game's `status` as last read (0 before): what the run ends with when the kit must end it
+// by itself. Safe to call from a signal's handler.
+int StatusOfAnEndNow();
+
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "blocking_loop.h"
 #include "canvas.h"
 #include "core.h"
 #include "core_state.h"
@@ -314,6 +315,7 @@ void Flip() {
   state.sameFrame = state.changed.empty() && state.blend.mode == state.flipBlend.mode &&
                     state.blend.parameter == state.flipBlend.parameter;
   state.flipBlend = state.blend;
+  NoteStatusOfAnEnd();
   if (core::Started()) {
     backend::Present(state.canvas, state.changed.data(), static_cast<int>(state.changed.size()));
   }

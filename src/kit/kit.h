@@ -189,6 +189,10 @@ struct Game {
   FrameEnd (*frame)(void* data) = nullptr;
   // Once, after the frame that quit: ends the kit and gives the exit status.
   int (*finish)(void* data) = nullptr;
+  // The exit status the run would end with if it ended now, without `finish`: read after `start`
+  // and after every frame, for an end the kit makes by itself (a quit signal's deadline, once
+  // the display holds the game up). 0 when left out.
+  int (*status)(void* data) = nullptr;
 };
 
 // Runs the game: `start`, then `frame` whenever one is due, then `finish`; the exit status.

@@ -69,6 +69,10 @@ int Finish(void* data) {
   return ExitStatus(static_cast<Run*>(data)->state);
 }
 
+int Status(void* data) {
+  return ExitStatus(static_cast<Run*>(data)->state);
+}
+
 }  // namespace
 
 int RunGame() {
@@ -79,5 +83,6 @@ int RunGame() {
   game.start = Start;
   game.frame = Frame;
   game.finish = Finish;
+  game.status = Status;
   return kit::Run(game);
 }

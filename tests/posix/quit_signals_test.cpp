@@ -21,7 +21,9 @@
 #include <iterator>
 #include <string>
 
+#include "kit/headless.h"
 #include "kit/kit.h"
+#include "kit/seams.h"
 #include "temp_folder.h"
 
 namespace {
@@ -126,6 +128,105 @@ TEST_F(QuitSignalsDeathTest, ASaveUnderWayIsFinishedBeforeTheDeadlineEndsTheProc
   const std::string held((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_EQ(held, std::string("\x05\x07", 2));
   EXPECT_FALSE(std::filesystem::exists(path + kit::kDraftSuffix));
+  std::filesystem::remove_all(folder);
+}
+
+// A run the display holds up in the middle of a frame is ended by the deadline with the status
+// the game gave for an end as its frames went: once the game shows the message that the save
+// could not be written, that of a failed save, not a quit's 0. The game here is a stand-in: its
+// status is what each case makes it, before the frame held up and as that frame is shown.
+struct HeldUp {
+  const char* name;
+  int before;  // the status after the frames before
+  int shown;   // the status as the frame held up is shown
+  int ends;    // the status the process must end with
+};
+void PrintTo(const HeldUp& held, std::ostream* out) {
+  *out << held.name;
+}
+constexpr int kFailedSave = 1;
+constexpr HeldUp kHeldUp[] = {
+    {"PlayingEndsAsAQuit", 0, 0, 0},
+    {"OnTheMessageEndsAsAFailedSave", kFailedSave, kFailedSave, kFailedSave},
+    {"ShowingTheMessageEndsAsAFailedSave", 0, kFailedSave, kFailedSave},
+};
+
+int standInStatus = 0;
+int standInFrames = 0;
+const HeldUp* heldUp = nullptr;
+
+kit::Game StandIn(kit::FrameEnd (*frame)(void*)) {
+  kit::Game game;
+  game.start = [](void*) { return 0; };
+  game.frame = frame;
+  game.finish = [](void*) { return kNotEnded + 1; };
+  game.status = [](void*) { return standInStatus; };
+  return game;
+}
+
+// As a call of SDL or Xlib waiting for a display that does not answer.
+[[noreturn]] void HeldUpForGood() {
+  for (int i = 0; i < kGenerousTenthsOfASecond; ++i) usleep(100000);
+  std::_Exit(kNotEnded);
+}
+
+void RunHeldUp() {
+  HandleQuitSignals();
+  kit::Run(StandIn([](void*) -> kit::FrameEnd {
+    if (++standInFrames == 1) {
+      standInStatus = heldUp->before;
+      return kit::FrameEnd::kMoving;
+    }
+    standInStatus = heldUp->shown;
+    kit::Flip();
+    raise(SIGTERM);
+    HeldUpForGood();
+  }));
+  std::_Exit(kNotEnded + 2);
+}
+
+class HeldUpDeathTest : public testing::TestWithParam<HeldUp> {};
+
+TEST_P(HeldUpDeathTest, EndsWithTheGamesStatus) {
+  heldUp = &GetParam();
+  EXPECT_EXIT(RunHeldUp(), testing::ExitedWithCode(GetParam().ends), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, HeldUpDeathTest, testing::ValuesIn(kHeldUp),
+                         [](const testing::TestParamInfo<HeldUp>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A save that fails while the deadline passes is the game's to tell of: it is told the save
+// failed, shows its message, and the deadline, set again, ends the run with a failed save's
+// status; the old file is left whole, and no draft beside it.
+std::string savePath;
+void SaveFailsWhileTheDeadlinePasses() {
+  HandleQuitSignals();
+  kit::Run(StandIn([](void*) -> kit::FrameEnd {
+    raise(SIGTERM);
+    deadlinePassesInFlush = true;
+    kit::headless::FailFileReplacementsAt(kit::ReplaceStep::kRename);
+    const unsigned char bytes[] = {0x05, 0x07};
+    if (kit::ReplaceFile(savePath.c_str(), bytes, sizeof bytes)) std::_Exit(kNotEnded + 3);
+    std::fputs("the game was told\n", stderr);
+    standInStatus = kFailedSave;
+    kit::Flip();
+    HeldUpForGood();
+  }));
+  std::_Exit(kNotEnded + 2);
+}
+
+TEST_F(QuitSignalsDeathTest, ASaveThatFailsAsTheDeadlinePassesEndsAsAFailedSave) {
+  const std::filesystem::path folder = testing_support::MakeTempFolder("quillmoss-quit-");
+  savePath = (folder / "save.txt").string();
+  std::ofstream(savePath, std::ios::binary) << "\x03\x01";
+  EXPECT_EXIT(SaveFailsWhileTheDeadlinePasses(), testing::ExitedWithCode(kFailedSave),
+              "the deadline passed in the flush\nthe game was told");
+  std::ifstream saved(savePath, std::ios::binary);
+  const std::string held((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(held, std::string("\x03\x01", 2));
+  EXPECT_FALSE(std::filesystem::exists(savePath + kit::kDraftSuffix));
   std::filesystem::remove_all(folder);
 }
 

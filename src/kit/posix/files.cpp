@@ -125,11 +125,10 @@ FileReadResult system::ReadFileStart(const char* path, unsigned char* buffer,
   return posix::ReadRegularFileStart(path, buffer, capacity);
 }
 
-bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size) {
+namespace {
+
+bool ReplaceFileNow(const char* path, const unsigned char* bytes, std::size_t size) {
   const ReplaceStep failAt = seam::ReplaceFailure();
-  // A quit signal meanwhile ends the game once the file is replaced (or left as it was), never
-  // half way.
-  const posix::SaveUnderway underway;
   // Through a symbolic link the file it names is replaced, beside itself, and the link stays; a
   // link the system would not follow is not followed, and nothing is written.
   const std::optional<std::string> followed = FollowLinks(path);
@@ -188,6 +187,17 @@ bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size)
   if (old >= 0) close(old);
   SyncFolder(FolderOf(target).c_str());
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const char* path, const unsigned char* bytes, std::size_t size) {
+  // A quit signal meanwhile ends the game once the file is replaced (or left as it was), never
+  // half way; a save that failed is the game's to tell of first.
+  posix::SaveUnderway underway;
+  const bool replaced = ReplaceFileNow(path, bytes, size);
+  if (!replaced) underway.Failed();
+  return replaced;
 }
 
 FolderLock LockWorkingFolder(std::string& reason) {

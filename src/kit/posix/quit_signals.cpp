@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "kit/blocking_loop.h"
+
 namespace kit::posix {
 namespace {
 
@@ -23,8 +25,8 @@ constexpr int kDeadlineSignal = SIGALRM;
 // How long the kit has to end the run itself after a quit signal: far longer than it takes when
 // it is free to (a few milliseconds), well within the second a player or a session waits.
 constexpr long kDeadlineNanos = 500'000'000;
-// A quit signal's run ends as one whose window was closed.
-constexpr int kQuitStatus = 0;
+// A quit signal's run ends as one whose window was closed: with the game's own status (0, or 1
+// on the message that the save could not be read or written).
 
 // What the process was started with, given back to the processes it starts.
 struct sigaction startedWith[sizeof kQuitSignals / sizeof kQuitSignals[0]];
@@ -44,6 +46,16 @@ std::atomic<int> boxGroup{0};  // the process group of the box on show, 0 when t
 std::atomic<int> savesUnderway{0};
 std::atomic<bool> endOnceSaved{false};
 
+void SetDeadline() {
+  if (haveDeadline) {
+    itimerspec once{};
+    once.it_value.tv_nsec = kDeadlineNanos;
+    timer_settime(deadline, 0, &once, nullptr);
+  } else {
+    alarm(1);
+  }
+}
+
 void OnQuitSignal(int) {
   const int error = errno;
   quitCame.store(true);
@@ -62,15 +74,7 @@ void OnQuitSignal(int) {
     return;
   }
   // The first signal sets the deadline; later ones do not put it off.
-  if (!deadlineSet.exchange(true)) {
-    if (haveDeadline) {
-      itimerspec once{};
-      once.it_value.tv_nsec = kDeadlineNanos;
-      timer_settime(deadline, 0, &once, nullptr);
-    } else {
-      alarm(1);
-    }
-  }
+  if (!deadlineSet.exchange(true)) SetDeadline();
   errno = error;
 }
 
@@ -80,7 +84,7 @@ void OnDeadline(int) {
     endOnceSaved.store(true);
     return;
   }
-  _exit(kQuitStatus);
+  _exit(StatusOfAnEndNow());
 }
 
 void QuitSet(sigset_t& set) {
@@ -198,7 +202,10 @@ SaveUnderway::SaveUnderway() {
 }
 
 SaveUnderway::~SaveUnderway() {
-  if (savesUnderway.fetch_sub(1) == 1 && endOnceSaved.load()) _exit(kQuitStatus);
+  if (savesUnderway.fetch_sub(1) != 1 || !endOnceSaved.load()) return;
+  if (!failed_) _exit(StatusOfAnEndNow());
+  endOnceSaved.store(false);
+  SetDeadline();
 }
 
 }  // namespace kit::posix

@@ -6,8 +6,9 @@
 // own status. A call of SDL or Xlib may block for good meanwhile (a display that stopped
 // answering, a window manager that holds a new window back), and a signal cannot undo it: so the
 // handler also sets a deadline, and once it passes with the process still there, the process
-// ends at once with the status of a quit, 0. A save under way is never cut short by that end
-// (SaveUnderway): it is finished first. A message box ends with the signal (ShowApart).
+// ends at once with the status the game last gave for an end (StatusOfAnEndNow: 0, or 1 on the
+// message that the save could not be read or written). A save under way is never cut short by that
+// end (SaveUnderway): it is finished first. A message box ends with the signal (ShowApart).
 //
 // A quit signal the game was started with ignored (a background job of a script, nohup) stays
 // ignored, as shells expect. SIGQUIT is a quit like the others: no core file. SIGPIPE is
@@ -35,13 +36,19 @@ bool QuitSignalCame();
 void ShowApart(void (*show)(const char* reason), const char* reason);
 
 // While one lives, the end that a quit signal sets a deadline for waits: the process ends as
-// this is destroyed instead.
+// this is destroyed instead, once the file is written. A save that Failed is the game's to tell
+// of: the caller is given it, and the deadline set again, so that the run ends with the status
+// the game gives a failed save, or at least half a second later.
 class SaveUnderway {
  public:
   SaveUnderway();
   ~SaveUnderway();
+  void Failed() { failed_ = true; }
   SaveUnderway(const SaveUnderway&) = delete;
   SaveUnderway& operator=(const SaveUnderway&) = delete;
+
+ private:
+  bool failed_ = false;
 };
 
 }  // namespace kit::posix
