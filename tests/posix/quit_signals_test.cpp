@@ -118,16 +118,21 @@ void SaveWhileTheDeadlinePasses(const std::string& path) {
   std::_Exit(kNotEnded);
 }
 
+// The save file holds these bytes, whole, and no draft is left beside it.
+void ExpectOnlyTheFile(const std::string& path, const std::string& bytes) {
+  std::ifstream saved(path, std::ios::binary);
+  const std::string held((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(held, bytes);
+  EXPECT_FALSE(std::filesystem::exists(path + kit::kDraftSuffix));
+}
+
 TEST_F(QuitSignalsDeathTest, ASaveUnderWayIsFinishedBeforeTheDeadlineEndsTheProcess) {
   const std::filesystem::path folder = testing_support::MakeTempFolder("quillmoss-quit-");
   const std::string path = (folder / "save.txt").string();
   std::ofstream(path, std::ios::binary) << "\x03\x01";
   EXPECT_EXIT(SaveWhileTheDeadlinePasses(path), testing::ExitedWithCode(0),
               "the deadline passed in the flush");
-  std::ifstream saved(path, std::ios::binary);
-  const std::string held((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(held, std::string("\x05\x07", 2));
-  EXPECT_FALSE(std::filesystem::exists(path + kit::kDraftSuffix));
+  ExpectOnlyTheFile(path, std::string("\x05\x07", 2));
   std::filesystem::remove_all(folder);
 }
 
@@ -223,10 +228,7 @@ TEST_F(QuitSignalsDeathTest, ASaveThatFailsAsTheDeadlinePassesEndsAsAFailedSave)
   std::ofstream(savePath, std::ios::binary) << "\x03\x01";
   EXPECT_EXIT(SaveFailsWhileTheDeadlinePasses(), testing::ExitedWithCode(kFailedSave),
               "the deadline passed in the flush\nthe game was told");
-  std::ifstream saved(savePath, std::ios::binary);
-  const std::string held((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(held, std::string("\x03\x01", 2));
-  EXPECT_FALSE(std::filesystem::exists(savePath + kit::kDraftSuffix));
+  ExpectOnlyTheFile(savePath, std::string("\x03\x01", 2));
   std::filesystem::remove_all(folder);
 }
 
