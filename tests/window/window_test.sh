@@ -1292,6 +1292,35 @@ case $case_name in
     ! grep -i xkbcommon "$work/game.err" || fail "a Wayland start spoke of the compose file"
     ;;
 
+  EscapeEndsTheGameInAWindowThatNeverHadTheFocus)
+    # Under a window manager that leaves the keyboard with the pointer and focuses no new window,
+    # the game's window is never told it has the focus: keys reach it only while the pointer is
+    # in it. The game must not wait for a focus it is never given: it shows its title, and
+    # Escape ends it, held or tapped. (On a display without a window manager SDL gives the
+    # window the focus as it shows.)
+    own_display "$kSmallScreen"
+    "$x_state" claim >"$work/claim.out" &
+    started+=("$!")
+    wait_line "$work/claim.out" claiming
+    ln -s "$img_dir" "$work/img"
+    for press in held tapped; do
+      start game "$work" "$game"
+      wait_window "$pid" game
+      [[ $(xdotool getwindowfocus 2>/dev/null) != "$window" ]] ||
+        fail "the window was given the focus, which this case must do without"
+      expect_game_pixels "$kContinueButton"
+      case $press in
+        held) press_escape_until_exit "$pid" game ;;
+        tapped)
+          xdotool mousemove --window "$window" $((kWidth / 2)) $((kHeight / 2))
+          tap_escape "$pid"
+          wait_exit "$pid" game
+          ;;
+      esac
+      ((status == 0)) || fail "the game ended with status $status on Escape $press"
+    done
+    ;;
+
   ATapOfEscapeEndsTheRunOnWayland)
     # As on X: Escape pressed and let go between two frames, here as weston passes both on to
     # its client at once, ends the probe at rest and while it runs its frames.

@@ -12,11 +12,16 @@
 //   x_state hold           takes the display's window management, as a window manager does, and
 //                          maps no window that asks to be: prints "holding" once it has it and
 //                          "held WINDOW" for each window held back, and runs until it is ended
+//   x_state claim          says a window manager runs (_NET_SUPPORTING_WM_CHECK), as one that
+//                          leaves the keyboard with the pointer and focuses no new window, yet
+//                          lets every window map itself: prints "claiming" once it has said so,
+//                          and runs until it is ended
 // WINDOW is decimal, or hexadecimal with 0x. Exits 0 when done, 2 on bad arguments or no display.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/scrnsaver.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,13 +170,29 @@ int Hold(Display* display) {
   }
 }
 
+// What a window manager publishes: its own window, named on the root window and on itself. A
+// program that finds it leaves the focus to the manager, which here never moves it.
+int Claim(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  const Window own = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  for (const Window named : {root, own}) {
+    XChangeProperty(display, named, check, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&own), 1);
+  }
+  XSync(display, False);
+  std::printf("claiming\n");
+  std::fflush(stdout);
+  for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: x_state saver | focus WINDOW | cover WINDOW | click WINDOW X Y | box "
-                 "TITLE | hold\n");
+                 "TITLE | hold | claim\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -185,6 +206,8 @@ int main(int argc, char** argv) {
     result = Saver(display);
   } else if (std::strcmp(argv[1], "hold") == 0 && argc == 2) {
     return Hold(display);
+  } else if (std::strcmp(argv[1], "claim") == 0 && argc == 2) {
+    return Claim(display);
   } else if (std::strcmp(argv[1], "box") == 0 && argc == 3) {
     result = Boxes(display, argv[2]);
     XCloseDisplay(display);
