@@ -24,6 +24,31 @@ fail() {
 }
 mkdir "$work/game"
 
+# The session's wineserver: the pids of the servers of this prefix (one, while the session lasts).
+# A copy that ends with 1 and says nothing was most likely ended by its server (a server that
+# shuts down ends every program it serves so), and a server started again shows as a new pid.
+session_servers() {
+  local pid
+  for pid in $(pgrep wineserver); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=${WINEPREFIX:-}" &&
+      echo "$pid"
+  done | paste -sd ' '
+}
+servers_at_start=$(session_servers)
+# What Wine itself said in this session: its server's and its services' messages (the last lines).
+session_log() {
+  [[ -n ${QUILLMOSS_WINE_LOG:-} && -s $QUILLMOSS_WINE_LOG ]] || return 0
+  printf '\nthe Wine session'"'"'s log ends:\n%s' "$(tail -n 20 "$QUILLMOSS_WINE_LOG")"
+}
+# what_copy_did NAME STATUS: all a failure needs to be understood: what the copy said on stdout
+# and stderr, and the session's wineserver then and at this test's start.
+what_copy_did() {
+  printf "the %s copy ended with status %s; it said '%s' on stdout and '%s' on stderr; the" \
+    "$1" "$2" "$(tr -d '\r' <"$work/$1.out" 2>/dev/null)" "$(cat "$work/$1.err" 2>/dev/null)"
+  printf " session's wineserver was pid %s at the start and is pid %s now%s" \
+    "${servers_at_start:-(none)}" "$(session_servers)" "$(session_log)"
+}
+
 # A copy that says it holds the folder keeps it until its input ends.
 mkfifo "$work/hold"
 (cd "$work/game" && exec "$wine_run" "$dump" lock <"$work/hold" >"$work/first.out" 2>"$work/first.err") &
@@ -35,26 +60,39 @@ for ((tries = kWaitSeconds * 10; tries > 0; tries--)); do
   sleep 0.1
 done
 said=$(tr -d '\r' <"$work/first.out")
-[[ $said == held ]] || fail "the first copy said '$said', not held: $(cat "$work/first.err")"
+if [[ $said != held ]]; then
+  status=running
+  if ! kill -0 "$first" 2>/dev/null; then
+    wait "$first"
+    status=$?
+    first=
+  fi
+  fail "the first copy said '$said', not held: $(what_copy_did first "$status")"
+fi
 
 # lock_once NAME: a copy that takes the lock if it can and ends at once; sets `said`.
 lock_once() {
-  (cd "$work/game" && "$wine_run" "$dump" lock </dev/null >"$work/$1.out" 2>"$work/$1.err") ||
-    fail "the $1 copy ended with status $?: $(cat "$work/$1.err")"
+  (cd "$work/game" && exec "$wine_run" "$dump" lock </dev/null >"$work/$1.out" 2>"$work/$1.err")
+  local status=$?
+  ((status == 0)) || fail "$(what_copy_did "$1" "$status")"
   said=$(tr -d '\r' <"$work/$1.out")
 }
 
 for copy in second third fourth; do
   lock_once "$copy"
-  [[ $said == taken ]] || fail "with the first copy running the $copy copy said '$said', not taken"
+  [[ $said == taken ]] ||
+    fail "with the first copy running the $copy copy said '$said', not taken: $(what_copy_did "$copy" 0)"
   kill -0 "$first" 2>/dev/null || fail "the first copy ended with the $copy"
 done
 
 exec 3>&-
-wait "$first" || fail "the first copy ended with status $?: $(cat "$work/first.err")"
+wait "$first"
+status=$?
 first=
+((status == 0)) || fail "$(what_copy_did first "$status")"
 [[ -f $work/game/quillmoss.lock ]] || fail "the lock file went with the copies: one marked it to be deleted"
 lock_once after
-[[ $said == held ]] || fail "once the first copy had ended a new copy said '$said', not held"
+[[ $said == held ]] ||
+  fail "once the first copy had ended a new copy said '$said', not held: $(what_copy_did after 0)"
 [[ -f $work/game/quillmoss.lock ]] || fail "the lock file went with the last copy"
 echo "PASSED: while one copy holds the folder, every other copy is refused"

@@ -29,7 +29,10 @@ fi
 prefix=$(mktemp -d /tmp/quillmoss-wine-XXXXXX)
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+# What Wine itself says in the session: its server's messages (a client it drops for a protocol
+# error, say) and its services'. A test that fails may show it (QUILLMOSS_WINE_LOG).
 log=$prefix.log
+export QUILLMOSS_WINE_LOG=$log
 
 # shellcheck disable=SC2317 # run by the trap
 end_session() {
