@@ -96,3 +96,11 @@ done
 echo "wine-session: prefix $prefix ready in $((SECONDS - started)) s${dpi:+ at $dpi dpi}"
 
 "$@"
+status=$?
+# A command that failed has the end of what Wine said meanwhile beside its own words, since the
+# log goes with the session.
+if ((status != 0)) && [[ -s $log ]]; then
+  echo "wine-session: the command ended with status $status; the session's Wine log ends:" >&2
+  tail -n 20 "$log" >&2
+fi
+exit "$status"
