@@ -1,15 +1,19 @@
 // Writes the web page's own lines in each language of the game's catalogues, as a script the page
 // reads before its own (page.js looks its lines up in it):
 //
-//   page_text OUTPUT.js TEMPLATE.pot FOLDER NAME=CATALOGUE.mo...
+//   page_text OUTPUT.js PAGE.html TEMPLATE.pot FOLDER NAME=CATALOGUE.mo...
 //
 // OUTPUT.js sets quillmossText to {NAME: {ORIGINAL: TRANSLATION, ...}, ...}, in JSON's strings:
 // of each catalogue the messages the template finds in the files of FOLDER (the page's), where
 // the translation is not the original itself (the page shows an original it finds no
-// translation of).
+// translation of). PAGE.html is FOLDER's index.html with its line for a browser without scripts
+// (the one element marked data-text inside <noscript>, which no script can put in the player's
+// language) followed by the same element in each catalogue's language that translates it, marked
+// with its lang.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,28 +91,89 @@ bool PageMessages(const char* templateFile, const std::string& folder,
   return true;
 }
 
+// `text` as HTML's text: its own <, > and & as entities.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '&') {
+      out += "&amp;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// `page` with the element marked data-text inside its <noscript> followed by that element again
+// in each language of `translations` (NAME: the element's text in it); false when it has none.
+bool AddNoScriptLines(std::string& page, const std::map<std::string, std::string>& translations,
+                      const std::set<std::string>& messages) {
+  const std::size_t noscript = page.find("<noscript>");
+  if (noscript == std::string::npos) return false;
+  const std::size_t open = page.find('<', noscript + 10);
+  const std::size_t openEnd = page.find('>', open);
+  const std::size_t close = page.find("</", openEnd);
+  const std::size_t closeEnd = page.find('>', close);
+  if (open == std::string::npos || openEnd == std::string::npos || close == std::string::npos ||
+      closeEnd == std::string::npos || page.compare(open, 2, "</") == 0) {
+    return false;
+  }
+  std::string tag = page.substr(open + 1, openEnd - open - 1);
+  const std::string text = page.substr(openEnd + 1, close - openEnd - 1);
+  const std::size_t marked = tag.find(" data-text");
+  if (marked == std::string::npos || messages.count(text) == 0) return false;
+  tag.erase(marked, 10);
+  std::string lines;
+  for (const auto& [language, translation] : translations) {
+    lines += "<" + tag + " lang=\"" + language + "\">" + Escaped(translation) +
+             page.substr(close, closeEnd + 1 - close);
+  }
+  page.insert(closeEnd + 1, lines);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: page_text OUTPUT.js TEMPLATE.pot FOLDER NAME=CATALOGUE.mo...\n");
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: page_text OUTPUT.js PAGE.html TEMPLATE.pot FOLDER NAME=CATALOGUE.mo...\n");
     return 2;
   }
+  const std::string folder = argv[4];
   std::set<std::string> page;
-  if (!PageMessages(argv[2], argv[3], page) || page.empty()) {
-    std::fprintf(stderr, "page_text: %s holds no message of %s\n", argv[2], argv[3]);
+  if (!PageMessages(argv[3], folder, page) || page.empty()) {
+    std::fprintf(stderr, "page_text: %s holds no message of %s\n", argv[3], argv[4]);
     return 1;
+  }
+  std::ifstream pageIn(folder + "index.html", std::ios::binary);
+  std::string html{std::istreambuf_iterator<char>(pageIn), std::istreambuf_iterator<char>()};
+  // The no-script line's text, as the template holds it, in each language that translates it.
+  std::map<std::string, std::string> noScript;
+  std::string noScriptOriginal;
+  {
+    const std::size_t at = html.find("<noscript>");
+    const std::size_t openEnd =
+        at == std::string::npos ? at : html.find('>', html.find('<', at + 10));
+    const std::size_t close = openEnd == std::string::npos ? openEnd : html.find("</", openEnd);
+    if (close != std::string::npos)
+      noScriptOriginal = html.substr(openEnd + 1, close - openEnd - 1);
   }
   std::string script =
       "// The page's lines in each language of the game's catalogues (tools/page_text): do not "
       "edit.\n'use strict';\nvar quillmossText = {";
-  for (int i = 4; i < argc; ++i) {
+  for (int i = 5; i < argc; ++i) {
     const std::string argument = argv[i];
     const std::size_t equals = argument.find('=');
     if (equals == std::string::npos || equals == 0) {
       std::fprintf(stderr, "page_text: %s is not NAME=CATALOGUE.mo\n", argv[i]);
       return 2;
     }
+    const std::string language = argument.substr(0, equals);
     const std::string file = argument.substr(equals + 1);
     std::ifstream in(file, std::ios::binary);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
@@ -118,17 +183,25 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "page_text: %s is no catalogue\n", file.c_str());
       return 1;
     }
-    script += (i > 4 ? ",\n  " : "\n  ") + Quoted(argument.substr(0, equals)) + ": {";
+    script += (i > 5 ? ",\n  " : "\n  ") + Quoted(language) + ": {";
     bool first = true;
     for (const auto& [original, translation] : catalogue.messages) {
       if (page.count(original) == 0 || translation.empty() || translation == original) continue;
       script += (first ? "\n    " : ",\n    ") + Quoted(original) + ": " + Quoted(translation);
       first = false;
+      if (original == noScriptOriginal) noScript[language] = translation;
     }
     script += "\n  }";
   }
   script += "\n};\n";
+  if (!AddNoScriptLines(html, noScript, page)) {
+    std::fprintf(stderr, "page_text: %sindex.html has no line marked data-text in <noscript>\n",
+                 folder.c_str());
+    return 1;
+  }
   std::ofstream out(argv[1], std::ios::binary);
   out << script;
-  return out.good() ? 0 : 1;
+  std::ofstream pageOut(argv[2], std::ios::binary);
+  pageOut << html;
+  return out.good() && pageOut.good() ? 0 : 1;
 }

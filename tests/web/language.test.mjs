@@ -161,3 +161,29 @@ test('every line the page marks has a translation in each catalogue of the site'
     await context.close();
   }
 });
+
+// A browser that runs no script shows the page's one line for it in every language the site
+// speaks, each marked with its language, since no script is there to choose.
+test('without scripts the page says it needs them in each language of the site', async () => {
+  const context = await web.launch(web.newProfile(), { javaScriptEnabled: false });
+  try {
+    const page = await context.newPage();
+    await page.goto(site.url);
+    const lines = page.locator('noscript p, p.noscript');
+    const said = [];
+    for (let i = 0; i < (await lines.count()); ++i) {
+      const line = lines.nth(i);
+      assert.ok(await line.isVisible(), `line ${i} is not seen`);
+      said.push({
+        lang: await line.evaluate((element) => element.closest('[lang]').getAttribute('lang')),
+        text: await line.textContent(),
+      });
+    }
+    assert.deepEqual(said, [
+      { lang: 'en', text: 'Quillmoss needs JavaScript to play in the browser.' },
+      { lang: 'ja', text: 'Quillmoss をブラウザーで遊ぶには JavaScript が必要です。' },
+    ]);
+  } finally {
+    await context.close();
+  }
+});

@@ -23,6 +23,8 @@ web_program(quillmoss ${QUILLMOSS_SITE_DIR})
 
 file(GLOB_RECURSE page_files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src/kit/web/page
      ${PROJECT_SOURCE_DIR}/src/kit/web/page/*)
+# The page itself is written with its other files' lines (below).
+list(REMOVE_ITEM page_files index.html)
 set(page_outputs)
 foreach(file IN LISTS page_files)
   add_custom_command(OUTPUT ${QUILLMOSS_SITE_DIR}/${file}
@@ -33,7 +35,8 @@ foreach(file IN LISTS page_files)
   list(APPEND page_outputs ${QUILLMOSS_SITE_DIR}/${file})
 endforeach()
 # The page's own lines in each language of the catalogues, a script the page reads before its own,
-# written by a tool the build machine's compiler makes.
+# and the page with its line for a browser without scripts in each of them, written by a tool the
+# build machine's compiler makes.
 set(page_text_tool ${CMAKE_BINARY_DIR}/page_text)
 set(page_text_sources ${PROJECT_SOURCE_DIR}/tools/page_text.cpp ${PROJECT_SOURCE_DIR}/src/kit/catalogue.cpp)
 add_custom_command(OUTPUT ${page_text_tool}
@@ -47,12 +50,14 @@ foreach(language IN LISTS QUILLMOSS_LANGUAGES)
   list(APPEND page_text_catalogues
        ${language}=${QUILLMOSS_CATALOGUES_DIR}/${language}/LC_MESSAGES/quillmoss.mo)
 endforeach()
-add_custom_command(OUTPUT ${QUILLMOSS_SITE_DIR}/text.js
-  COMMAND ${page_text_tool} ${QUILLMOSS_SITE_DIR}/text.js ${PROJECT_SOURCE_DIR}/po/quillmoss.pot
-          src/kit/web/page/ ${page_text_catalogues}
+add_custom_command(OUTPUT ${QUILLMOSS_SITE_DIR}/text.js ${QUILLMOSS_SITE_DIR}/index.html
+  COMMAND ${page_text_tool} ${QUILLMOSS_SITE_DIR}/text.js ${QUILLMOSS_SITE_DIR}/index.html
+          ${PROJECT_SOURCE_DIR}/po/quillmoss.pot src/kit/web/page/ ${page_text_catalogues}
   DEPENDS ${page_text_tool} ${PROJECT_SOURCE_DIR}/po/quillmoss.pot ${QUILLMOSS_CATALOGUE_FILES}
+          ${PROJECT_SOURCE_DIR}/src/kit/web/page/index.html
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   VERBATIM)
-list(APPEND page_outputs ${QUILLMOSS_SITE_DIR}/text.js)
+list(APPEND page_outputs ${QUILLMOSS_SITE_DIR}/text.js ${QUILLMOSS_SITE_DIR}/index.html)
 add_custom_target(site_page ALL DEPENDS ${page_outputs})
 add_dependencies(site_page catalogues)
 
