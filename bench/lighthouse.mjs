@@ -37,8 +37,9 @@ function lighthouseCommand() {
 }
 const command = lighthouseCommand();
 
-// As bench/web.mjs serves: gzip at level 6 for all but the PNGs, cacheable for ten minutes.
-const kStored = new Set(['.png', '.ico']);
+// As bench/web.mjs serves: gzip at level 6 for all but the PNGs and the files the build
+// compressed, cacheable for ten minutes.
+const kStored = new Set(['.png', '.ico', '.gzip']);
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',

@@ -1,6 +1,6 @@
 // One run of the web site's figures, in headless Chromium: prints one line
 //   BYTES BYTES_ONCE FIRST_MS TITLE_% REST_% CLICKS_% WASM_MB FLOOR_% IDLE_%
-//   WIDE_TITLE_% WIDE_CLICKS_% PHONE_TITLE_% PHONE_CLICKS_%
+//   WIDE_TITLE_% WIDE_CLICKS_% PHONE_TITLE_% PHONE_CLICKS_% PLAIN_BYTES PLAIN_BYTES_ONCE
 // (bytes sent on the first visit, compressed as a static host sends them, in all and counting
 // each file once; from the navigation's start to the first title picture on the canvas, the
 // median of five first visits, each in a fresh browser context, so that one visit slowed by a
@@ -9,7 +9,9 @@
 // end; and, as the floor under the title's figure, the share an empty page takes that asks for an
 // animation frame at every refresh and puts one pixel on a canvas, and under the one at rest, the
 // share a page doing nothing takes; then the title and a click a second again, on a 1280x800
-// window at one device pixel a CSS pixel, and on a phone held upright, 390x844 at three, tapped).
+// window at one device pixel a CSS pixel, and on a phone held upright, 390x844 at three, tapped;
+// last, the bytes of a first visit again, in all and each file once, from a host that compresses
+// nothing, as an object store or a server compressing text types only sends the site).
 // Run by bench/web.sh, which runs the desktop game beside it.
 //
 //   node bench/web.mjs SITE_DIR SECONDS [OTHER_SITE_DIR]
@@ -26,9 +28,10 @@ import {launch, pagePoint} from '../tests/web/harness.mjs';
 
 const [site, secondsText, otherSite] = process.argv.slice(2);
 const seconds = Number(secondsText || 10);
-// Hosts compress what is not compressed already, at zlib's usual level, once per file.
+// Hosts compress what is not compressed already, at zlib's usual level, once per file; the files
+// the build compressed (.gzip, sent as application/octet-stream) they send as they lie.
 const kLevel = 6;
-const kStored = new Set(['.png', '.ico']);
+const kStored = new Set(['.png', '.ico', '.gzip']);
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
@@ -40,20 +43,22 @@ const TYPES = {
   '.json': 'application/json',
 };
 
-function files(folder, prefix = '') {
+// The files of `folder` as a host sends them: compressed as above, or as they lie.
+function files(folder, compresses, prefix = '') {
   const out = {};
   for (const entry of readdirSync(folder, {withFileTypes: true})) {
     const name = prefix + entry.name;
     if (entry.isDirectory())
-      Object.assign(out, files(path.join(folder, entry.name), name + '/'));
+      Object.assign(out, files(path.join(folder, entry.name), compresses, name + '/'));
     else {
       const body = readFileSync(path.join(folder, entry.name));
       const ext = path.extname(entry.name);
+      const gzip = compresses && !kStored.has(ext);
       out['/' + name] = {
         type: TYPES[ext] || 'application/octet-stream',
         tag: `"${out.count = (out.count || 0) + 1}-${body.length}"`,
-        body: kStored.has(ext) ? body : gzipSync(body, {level: kLevel}),
-        gzip: !kStored.has(ext)
+        body: gzip ? gzipSync(body, {level: kLevel}) : body,
+        gzip
       };
     }
   }
@@ -67,9 +72,9 @@ let n = 0; const f = () => { p.data[0] = n++ & 255; p.data[3] = 255; c.putImageD
 requestAnimationFrame(f); }; requestAnimationFrame(f);</script>`;
 const kModified = new Date(Date.now() - 86400000).toUTCString();
 
-// Serves `folder` as a static host does, counting what it sends.
-async function serveSite(folder) {
-  const served = files(folder);
+// Serves `folder` as a static host does, compressing or not, counting what it sends.
+async function serveSite(folder, compresses = true) {
+  const served = files(folder, compresses);
   const counts = {sent: 0, sentOnce: new Map()};
   const server = http.createServer((request, response) => {
     let name = new URL(request.url, 'http://localhost').pathname;
@@ -108,6 +113,8 @@ async function serveSite(folder) {
 }
 const sites = [await serveSite(site)];
 if (otherSite) sites.push(await serveSite(otherSite));
+const plainHosts = [await serveSite(site, false)];
+if (otherSite) plainHosts.push(await serveSite(otherSite, false));
 
 // Nanoseconds on a CPU of every thread of every process below this one (the browser's).
 function descendants() {
@@ -221,11 +228,11 @@ async function firstPicture(served) {
   return first;
 }
 
-// The first visit's bytes, then the CPU on the title, at rest and with clicks, and the memory.
-async function visit(served) {
+// A first visit on a fresh page of `context`, until the page is idle and its service worker
+// installed: the page, and the bytes `served` sent, in all and each file once.
+async function firstVisit(context, served) {
   served.counts.sent = 0;
   served.counts.sentOnce.clear();
-  const context = await browser.newContext(kViewport);
   const page = await context.newPage();
   await page.addInitScript(watch);
   await page.goto(served.address);
@@ -237,6 +244,21 @@ async function visit(served) {
   await sleep(1000);
   const bytes = served.counts.sent;
   const bytesOnce = [...served.counts.sentOnce.values()].reduce((a, b) => a + b, 0);
+  return {page, bytes, bytesOnce};
+}
+
+// The first visit's bytes from a host that compresses nothing.
+async function plainVisit(served) {
+  const context = await browser.newContext(kViewport);
+  const {bytes, bytesOnce} = await firstVisit(context, served);
+  await context.close();
+  return [bytes, bytesOnce];
+}
+
+// The first visit's bytes, then the CPU on the title, at rest and with clicks, and the memory.
+async function visit(served) {
+  const context = await browser.newContext(kViewport);
+  const {page, bytes, bytesOnce} = await firstVisit(context, served);
   const title = await share(() => sleep(seconds * 1000));
   const continuePoint = await pagePoint(page, 200, 410);
   await page.mouse.click(continuePoint.x, continuePoint.y);
@@ -278,16 +300,17 @@ try {
   for (const [i, served] of sites.entries()) {
     figures[i].wide = await screen(served, {width: 1280, height: 800}, 1, false);
     figures[i].phone = await screen(served, {width: 390, height: 844}, 3, true);
+    figures[i].plain = await plainVisit(plainHosts[i]);
   }
   figures.forEach((f, i) => {
     const first = firsts[i].sort((a, b) => a - b)[Math.floor(kFirstVisits / 2)];
     console.log([
       f.bytes, f.bytesOnce, first.toFixed(1), f.title.toFixed(3), f.rest.toFixed(3),
       f.clicks.toFixed(3), (f.memory / 1048576).toFixed(1), floor.toFixed(3), idle.toFixed(3),
-      ...f.wide.map((v) => v.toFixed(3)), ...f.phone.map((v) => v.toFixed(3))
+      ...f.wide.map((v) => v.toFixed(3)), ...f.phone.map((v) => v.toFixed(3)), ...f.plain
     ].join(' '));
   });
 } finally {
   await browser.close();
-  for (const served of sites) served.server.close();
+  for (const served of sites.concat(plainHosts)) served.server.close();
 }

@@ -11,8 +11,8 @@
 #     title, at rest on the play screen and with a click on a tile every second, its CPU and
 #     Xvfb's from /proc/PID/task/*/schedstat, and its peak resident memory;
 #   - the site (build/web/site) in headless Chromium, by bench/web.mjs: the bytes a static host
-#     sends on the first visit (gzip at level 6 for all but the PNG icons, cacheable as GitHub
-#     Pages answers), from the navigation's start to the first title picture on the canvas (the
+#     sends on the first visit (gzip at level 6 for all but the PNG icons and the files the build
+#     compressed, cacheable as GitHub Pages answers; and from a host that compresses nothing), from the navigation's start to the first title picture on the canvas (the
 #     median of five first visits, each in a fresh context), every Chromium process's CPU over
 #     the same three parts, the wasm memory, and the floor: an empty page putting one pixel on a
 #     canvas at every animation frame, and one doing nothing; then the title and a click a second
@@ -123,7 +123,7 @@ desktop() {
 }
 
 # web RUN: appends "web RUN bytes bytes-once first title rest clicks wasm-MB floor idle
-# wide-title wide-clicks phone-title phone-clicks", and the same for the site before as
+# wide-title wide-clicks phone-title phone-clicks plain-bytes plain-bytes-once", and the same for the site before as
 # "before RUN ..." when there is one (first in odd runs).
 web() {
   local sites=("$site") names=(web) lines i
@@ -139,7 +139,8 @@ web() {
   for i in "${!lines[@]}"; do
     echo "${names[i]} $1 ${lines[i]}" >>"$work/figures"
     echo "run $1, ${names[i]}: ${lines[i]} (bytes, bytes once, first ms, title %, rest %," \
-      "clicks %, wasm MB, floor %, idle %, 1280x800 title %, clicks %, phone title %, clicks %)" >&2
+      "clicks %, wasm MB, floor %, idle %, 1280x800 title %, clicks %, phone title %, clicks %," \
+      "bytes and bytes once from a host that compresses nothing)" >&2
   done
 }
 
@@ -172,6 +173,8 @@ echo "$runs runs of ${seconds} s per part, interleaved; the desktop game on Xvfb
 printf "%-52s %10s %10s %10s\n" "" min median max
 printf "%-52s %s\n" "web: bytes sent on the first visit (goal 400 KB)" "$(spread web 3)"
 printf "%-52s %s\n" "web: the same, each file counted once" "$(spread web 4)"
+printf "%-52s %s\n" "web: the same from a host compressing nothing" "$(spread web 16)"
+printf "%-52s %s\n" "web: that, each file counted once" "$(spread web 17)"
 printf "%-52s %s\n" "web: navigation to the first title picture, ms" "$(spread web 5)"
 printf "%-52s %s\n" "desktop: start to the first title picture, ms" "$(spread desktop 3)"
 printf "%-52s %s\n" "  web / desktop, run by run (goal 2)" "$(ratio 5 3)"
@@ -216,6 +219,7 @@ echo
 echo "the site before: $before; ours / before, run by run"
 printf "%-44s %32s   %32s\n" "" "before: min median max" "ours / before: min median max"
 for row in "3 bytes sent on the first visit" "4 the same, each file counted once" \
+  "16 the same from a host compressing nothing" "17 that, each file counted once" \
   "5 navigation to the first title picture, ms" "6 title, % of one core" \
   "7 at rest, % of one core" "8 a click every second, % of one core" "9 wasm memory, MB" \
   "12 1280x800: title, % of one core" "13 1280x800: a click every second, %" \

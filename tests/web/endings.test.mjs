@@ -10,7 +10,13 @@ import * as web from './page_helpers.mjs';
 // The tests' variant of the program, with the hooks that make it fail from inside.
 const kTestSiteDir =
   process.env.QUILLMOSS_TEST_SITE || path.join(web.kSourceDir, 'build/web/test-site');
-const kProgramFiles = ['quillmoss.js', 'quillmoss.wasm', 'quillmoss.data'];
+const kProgramFiles = [
+  'quillmoss.js',
+  'quillmoss.wasm',
+  'quillmoss.wasm.gzip',
+  'quillmoss.data',
+  'quillmoss.data.gzip',
+];
 
 let site;
 // The site's own page around the tests' variant of the program. Its service worker stays out:
@@ -180,8 +186,9 @@ describe('the end of a game', () => {
     });
   }
 
-  // The program's own files, each failing to arrive (a network gone mid-load, a host missing one).
-  for (const file of ['quillmoss.js', 'quillmoss.wasm', 'quillmoss.data']) {
+  // The program's own files, each failing to arrive (a network gone mid-load, a host missing one):
+  // the code and the data as this browser fetches them, compressed.
+  for (const file of ['quillmoss.js', 'quillmoss.wasm.gzip', 'quillmoss.data.gzip']) {
     test(`a program whose ${file} cannot be fetched shows an error line`, async () => {
       const context = await web.launch();
       try {

@@ -1,6 +1,7 @@
 // The site's frames are the Linux build's, pixel for pixel, for the same random draws: the title
 // with its mosaic dark and lit, the erase-save question (complemented colours, Japanese text),
-// and the first stage solved by clicks, its board held at rest.
+// and the first stage solved by clicks, its board held at rest; the program's files fetched
+// compressed and inflated by the page, as the site's page does.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
@@ -24,6 +25,13 @@ shot question
   const {context, page, problems} = await openGame(browser, site.url, {seed: SEED});
   assert.deepEqual(await replay(page, played), []);
   assert.deepEqual(problems, []);
+  // The program's code and data came compressed, and the page inflated them.
+  const fetched = await page.evaluate(
+      () =>
+          performance.getEntriesByType('resource').map((entry) => entry.name.replace(/.*\//, '')));
+  assert.deepEqual(
+      fetched.filter((name) => name.startsWith('quillmoss.')).sort(),
+      ['quillmoss.data.gzip', 'quillmoss.js', 'quillmoss.wasm.gzip']);
   await context.close();
 });
 

@@ -140,6 +140,15 @@ function installClock() {
   window.cancelAnimationFrame = (id) => waiting.delete(id);
 }
 
+// Resolves once the tests' page has made the program (window.quillmoss): until then the name is
+// the canvas's, whose id it is, and the program comes only once its files have been fetched.
+// Polled on a timer, as the test's clock holds the animation frames.
+export async function programMade(page) {
+  await page.waitForFunction(
+      () => window.quillmoss !== undefined && !(window.quillmoss instanceof HTMLElement), null,
+      {timeout: 60000, polling: 20});
+}
+
 // A new context and page on the tests' site at `address`, the game started with `seed`; `init`
 // runs in the page before its scripts, as the clock does.
 export async function openGame(browser, address, options = {}) {
@@ -157,7 +166,7 @@ export async function openGame(browser, address, options = {}) {
   const query = options.seed !== undefined ? `?seed=${options.seed}` : '';
   await page.goto(address + 'index.html' + query);
   if (options.start !== false) {
-    await page.waitForFunction(() => window.quillmoss !== undefined, null, {timeout: 60000});
+    await programMade(page);
   }
   return {context, page, problems};
 }

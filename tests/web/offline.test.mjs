@@ -10,19 +10,6 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 import * as web from './page_helpers.mjs';
 
-// Resolves once the site's service worker controls the page: the files it keeps are kept.
-async function keptForOffline(page) {
-  await web.waitInPage(
-    page,
-    async () => {
-      const registration = await navigator.serviceWorker.getRegistration();
-      return Boolean(registration && registration.active && navigator.serviceWorker.controller);
-    },
-    null,
-    'be kept by the service worker',
-  );
-}
-
 // What the page's line says: the game's name and its source, and whether the site could not be
 // kept for offline play.
 const kLine = 'Quillmoss · How to play · source';
@@ -83,13 +70,6 @@ function safeInItsCircle(icon) {
   assert.ok(reach >= 0.9 * radius, `the picture reaches only ${reach} of the safe circle's ${radius} pixels`);
 }
 
-async function playsFromTheTitle(page) {
-  await web.waitForState(page, 'playing');
-  await web.waitForPicture(page, web.showsTitle, 'the title');
-  await web.pressAt(page, ...web.kContinue);
-  await web.waitForPicture(page, web.showsPlayScreen, 'the play screen');
-}
-
 describe('offline and installable', () => {
   test('after the first visit the game reloads and plays with no network', async () => {
     // As a static host answers: kept by the browser for ten minutes.
@@ -97,12 +77,17 @@ describe('offline and installable', () => {
     const context = await web.launch();
     try {
       const page = await web.openGame(context, site.url);
-      await keptForOffline(page);
+      await web.keptForOffline(page);
       assert.equal(await lineOf(page), kLine);
       // What the worker keeps it takes from the browser's cache, not from the network again
-      // (the page itself a browser keeps apart from what the page loads).
-      for (const file of ['/quillmoss.js', '/quillmoss.wasm', '/quillmoss.data', '/page.js']) {
+      // (the page itself a browser keeps apart from what the page loads); of the program's code
+      // and data, only the compressed forms this browser's page asks for.
+      const kSentOnce = ['/quillmoss.js', '/quillmoss.wasm.gzip', '/quillmoss.data.gzip', '/page.js'];
+      for (const file of kSentOnce) {
         assert.equal(site.sent.get(file), 1, `${file} was sent ${site.sent.get(file)} times`);
+      }
+      for (const file of ['/quillmoss.wasm', '/quillmoss.data']) {
+        assert.equal(site.sent.get(file), undefined, `${file} was sent`);
       }
       await site.stop();
       await assert.rejects(fetch(site.url), 'the site is still served');
@@ -110,7 +95,7 @@ describe('offline and installable', () => {
       // Twice: the page the worker gave is kept as well as the one the network gave.
       for (let reload = 0; reload < 2; ++reload) {
         await page.reload();
-        await playsFromTheTitle(page);
+        await web.playsFromTheTitle(page);
       }
     } finally {
       await context.close();
@@ -125,7 +110,7 @@ describe('offline and installable', () => {
     const context = await web.launch();
     try {
       const page = await web.openGame(context, site.url);
-      await keptForOffline(page);
+      await web.keptForOffline(page);
       await site.stop();
 
       const failed = [];
@@ -135,7 +120,7 @@ describe('offline and installable', () => {
       });
       const tabIcon = page.waitForRequest((request) => request.url().endsWith('/icons/48.png'));
       await page.reload();
-      await playsFromTheTitle(page);
+      await web.playsFromTheTitle(page);
       const icon = await (await tabIcon).response();
       assert.ok(icon, `the tab's icon did not come: ${failed.join('; ')}`);
       assert.equal(icon.status(), 200);
@@ -156,7 +141,7 @@ describe('offline and installable', () => {
     const context = await web.launch();
     try {
       const page = await web.openGame(context, site.url);
-      await keptForOffline(page);
+      await web.keptForOffline(page);
       const devtools = await context.newCDPSession(page);
       const { installabilityErrors } = await devtools.send('Page.getInstallabilityErrors');
       assert.deepEqual(installabilityErrors, []);
@@ -223,7 +208,7 @@ describe('offline and installable', () => {
     const context = await web.launch();
     try {
       const page = await web.openGame(context, site.url);
-      await keptForOffline(page);
+      await web.keptForOffline(page);
       const kept = await page.evaluate(() => caches.keys());
       assert.equal(kept.length, 1);
       // What an earlier build of the game kept, under the name it gave its files then, goes too.
@@ -245,7 +230,7 @@ describe('offline and installable', () => {
 
       await site.stop();
       await page.reload();
-      await playsFromTheTitle(page);
+      await web.playsFromTheTitle(page);
       const style = await page.evaluate(async () => (await fetch('page.css')).text());
       assert.ok(style.endsWith(kMark), 'the kept page.css is the old build\'s');
     } finally {
@@ -263,12 +248,12 @@ describe('offline and installable', () => {
       assert.equal(answer.status, 301, 'the host does not redirect index.html');
       assert.equal(answer.headers.get('location'), '/');
       const page = await web.openGame(context, site.url);
-      await keptForOffline(page);
+      await web.keptForOffline(page);
       await page.reload();
-      await playsFromTheTitle(page);
+      await web.playsFromTheTitle(page);
       await site.stop();
       await page.reload();
-      await playsFromTheTitle(page);
+      await web.playsFromTheTitle(page);
       assert.equal(await lineOf(page), kLine);
     } finally {
       await context.close();
@@ -292,7 +277,7 @@ describe('offline and installable', () => {
       const watcher = await web.pageOfOrigin(context, site.url);
       for (const folder of kFolders) {
         const page = await web.openGame(context, site.url + folder);
-        await keptForOffline(page);
+        await web.keptForOffline(page);
         await page.close();
         await web.noTabHoldsTheGame(watcher);
       }
@@ -302,7 +287,7 @@ describe('offline and installable', () => {
       await site.stop();
       for (const folder of kFolders) {
         const page = await web.openGame(context, site.url + folder);
-        await playsFromTheTitle(page);
+        await web.playsFromTheTitle(page);
         const style = await page.evaluate(async () => (await fetch('page.css')).text());
         assert.equal(style.endsWith(kMark), folder === 'test/', `${folder} plays the other build`);
         await page.close();
@@ -334,7 +319,7 @@ describe('offline and installable', () => {
           'say that offline play is not kept',
         );
         assert.deepEqual(await page.evaluate(() => caches.keys()), []);
-        await playsFromTheTitle(page);
+        await web.playsFromTheTitle(page);
       }
     } finally {
       await context.close();

@@ -133,8 +133,9 @@ describe('as it starts', () => {
 });
 
 describe('on a slow link', () => {
-  // Serves the site with quillmoss.data held after its first `sent` bytes until release().
-  async function stalledSite(sent) {
+  // Serves the site with the data file `stalled` held after its first `sent` bytes until
+  // release(); `workerPrelude` at the top of the service worker, as serveSite's.
+  async function stalledSite(sent, { stalled = '/quillmoss.data.gzip', workerPrelude = '' } = {}) {
     const held = [];
     const server = http.createServer((request, response) => {
       const name = new URL(request.url, 'http://127.0.0.1').pathname;
@@ -143,13 +144,14 @@ describe('on a slow link', () => {
         response.writeHead(404).end();
         return;
       }
-      const bytes = fs.readFileSync(file);
+      let bytes = fs.readFileSync(file);
+      if (name === '/service-worker.js') bytes = Buffer.concat([Buffer.from(workerPrelude), bytes]);
       response.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Content-Length': bytes.length,
         'Cache-Control': 'no-store',
       });
-      if (name !== '/quillmoss.data') {
+      if (name !== stalled) {
         response.end(bytes);
         return;
       }
@@ -175,45 +177,57 @@ describe('on a slow link', () => {
     };
   }
 
-  test('the page says the game is loading and how far, until the first picture', async () => {
-    const kSent = 100 * 1024;
-    const code = fs.statSync(path.join(web.kSiteDir, 'quillmoss.wasm')).size;
-    const data = fs.statSync(path.join(web.kSiteDir, 'quillmoss.data')).size;
-    // Whole kilobytes: all of the code and the data's first 100 KB, of the two whole.
-    const wanted = `Loading the game: ${Math.round((code + kSent) / 1024)} of ${Math.round((code + data) / 1024)} KB`;
-    const slow = await stalledSite(kSent);
-    const context = await web.launch();
-    try {
-      const page = await context.newPage();
-      await page.goto(slow.url);
-      await web.waitInPage(
-        page,
-        (wanted) => document.getElementById('loading-text').textContent === wanted,
-        wanted,
-        `saying "${wanted}"`,
-      );
-      const loading = await page.evaluate(() => {
-        const bar = document.getElementById('loading-bar');
-        const shown = document.getElementById('loading').getBoundingClientRect();
-        const canvas = document.getElementById('quillmoss').getBoundingClientRect();
-        return {
-          state: document.body.dataset.state,
-          value: bar.value,
-          max: bar.max,
-          over: shown.width > 0 && shown.left >= canvas.left && shown.right <= canvas.right &&
-            shown.top >= canvas.top && shown.bottom <= canvas.bottom,
-        };
+  // What comes over the wire is counted: the compressed files where the browser inflates them,
+  // else the files as they lie.
+  const kBrowsers = [
+    { browser: 'a browser that inflates gzip', suffix: '.gzip' },
+    { browser: 'a browser without DecompressionStream', suffix: '', without: web.kWithoutInflating },
+  ];
+  for (const { browser, suffix, without } of kBrowsers) {
+    test(`the page says the game is loading and how far, until the first picture, in ${browser}`, async () => {
+      const kSent = 100 * 1024;
+      const code = fs.statSync(path.join(web.kSiteDir, 'quillmoss.wasm' + suffix)).size;
+      const data = fs.statSync(path.join(web.kSiteDir, 'quillmoss.data' + suffix)).size;
+      // Whole kilobytes: all of the code and the data's first 100 KB, of the two whole.
+      const wanted = `Loading the game: ${Math.round((code + kSent) / 1024)} of ${Math.round((code + data) / 1024)} KB`;
+      const slow = await stalledSite(kSent, {
+        stalled: '/quillmoss.data' + suffix,
+        workerPrelude: without ? without.worker : '',
       });
-      assert.deepEqual(loading, { state: 'starting', value: code + kSent, max: code + data, over: true });
-      slow.release();
-      await web.waitForPicture(page, web.showsTitle, 'the title');
-      assert.equal(await web.pageState(page), 'playing');
-      assert.equal(await page.locator('#loading').isVisible(), false, 'still says it is loading');
-    } finally {
-      await context.close();
-      await slow.stop();
-    }
-  });
+      const context = await web.launch();
+      try {
+        const page = await context.newPage();
+        if (without) await page.addInitScript(without.page);
+        await page.goto(slow.url);
+        await web.waitInPage(
+          page,
+          (wanted) => document.getElementById('loading-text').textContent === wanted,
+          wanted,
+          `saying "${wanted}"`,
+        );
+        const loading = await page.evaluate(() => {
+          const bar = document.getElementById('loading-bar');
+          const shown = document.getElementById('loading').getBoundingClientRect();
+          const canvas = document.getElementById('quillmoss').getBoundingClientRect();
+          return {
+            state: document.body.dataset.state,
+            value: bar.value,
+            max: bar.max,
+            over: shown.width > 0 && shown.left >= canvas.left && shown.right <= canvas.right &&
+              shown.top >= canvas.top && shown.bottom <= canvas.bottom,
+          };
+        });
+        assert.deepEqual(loading, { state: 'starting', value: code + kSent, max: code + data, over: true });
+        slow.release();
+        await web.waitForPicture(page, web.showsTitle, 'the title');
+        assert.equal(await web.pageState(page), 'playing');
+        assert.equal(await page.locator('#loading').isVisible(), false, 'still says it is loading');
+      } finally {
+        await context.close();
+        await slow.stop();
+      }
+    });
+  }
 
   // A phone as Lighthouse's mobile run shows the page, and a desktop window.
   const kFirstPictureScreens = [
@@ -252,10 +266,14 @@ describe('on a slow link', () => {
           largest: window.__largest,
           fetched: performance
             .getEntriesByType('resource')
-            .filter((entry) => /\/quillmoss\.(js|wasm|data)$/.test(entry.name))
+            .filter((entry) => /\/quillmoss\.(js|wasm|data)(\.gzip)?$/.test(entry.name))
             .map((entry) => ({ file: entry.name.replace(/.*\//, ''), at: entry.startTime })),
         }));
-        assert.deepEqual(fetched.map((entry) => entry.file).sort(), ['quillmoss.data', 'quillmoss.js', 'quillmoss.wasm']);
+        assert.deepEqual(fetched.map((entry) => entry.file).sort(), [
+          'quillmoss.data.gzip',
+          'quillmoss.js',
+          'quillmoss.wasm.gzip',
+        ]);
         for (const entry of fetched) {
           assert.ok(entry.at >= first, `${entry.file} was fetched at ${entry.at} ms, before the first picture at ${first} ms`);
         }

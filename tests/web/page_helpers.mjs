@@ -27,9 +27,14 @@ const kPatience = 30000;
 // entity tag, answered by "not modified"). `sent` counts the files sent whole, by path.
 // As some hosts do, `cleanAddresses` answers each folder's index.html with a permanent redirect
 // to the folder, and `injected` is added to every page the host sends, at the end of its head.
+// `labelsGzip` sends the files the build compressed (.gzip) with Content-Encoding: gzip, as a
+// host that takes the suffix for an encoding (the browser inflates them before the page sees
+// them); `compressesAll` compresses every answer as it sends it, those files again too.
+// `workerPrelude` goes at the top of the service worker as it is sent.
 export async function serveSite(
   site = kSiteDir,
-  { cacheFor = 0, cleanAddresses = false, injected = '' } = {},
+  { cacheFor = 0, cleanAddresses = false, injected = '', labelsGzip = false, compressesAll = false,
+    workerPrelude = '' } = {},
 ) {
   assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site at ${site}: build the web preset`);
   const sockets = new Set();
@@ -52,10 +57,19 @@ export async function serveSite(
       if (injected && path.extname(file) === '.html') {
         bytes = Buffer.from(bytes.toString('utf8').replace('</head>', injected + '</head>'));
       }
+      if (workerPrelude && path.basename(file) === 'service-worker.js') {
+        bytes = Buffer.concat([Buffer.from(workerPrelude), bytes]);
+      }
       const headers = {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': cacheFor > 0 ? `max-age=${cacheFor}` : 'no-cache',
       };
+      if (compressesAll) {
+        bytes = zlib.gzipSync(bytes);
+        headers['Content-Encoding'] = 'gzip';
+      } else if (labelsGzip && path.extname(file) === '.gzip') {
+        headers['Content-Encoding'] = 'gzip';
+      }
       if (cacheFor > 0) {
         headers.ETag = `"${crypto.createHash('sha256').update(bytes).digest('hex')}"`;
         if (request.headers['if-none-match'] === headers.ETag) {
@@ -83,6 +97,16 @@ export async function serveSite(
     },
   };
 }
+
+// A browser without DecompressionStream (an older Safari or Firefox), in the page and in its
+// service worker: `page` runs in the page before its scripts, `worker` is the site's
+// workerPrelude.
+export const kWithoutInflating = {
+  page: () => {
+    delete window.DecompressionStream;
+  },
+  worker: 'delete self.DecompressionStream;\n',
+};
 
 export function newProfile() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoss-web-profile-'));
@@ -207,6 +231,19 @@ export async function waitInPage(page, test, arg, what) {
     if (Date.now() > deadline) throw new Error(`the page never came to ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
+}
+
+// Resolves once the site's service worker controls the page: the files it keeps are kept.
+export async function keptForOffline(page) {
+  await waitInPage(
+    page,
+    async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return Boolean(registration && registration.active && navigator.serviceWorker.controller);
+    },
+    null,
+    'be kept by the service worker',
+  );
 }
 
 // Resolves once no tab of the origin of `page` holds the game's lock.
@@ -365,6 +402,14 @@ export async function clearFirstStage(page) {
   await waitForPicture(page, (pixels) => !showsPlayScreen(pixels), 'the clear screen');
   await pressAt(page, 400, 300);
   await waitForPicture(page, showsPlayScreen, 'the next stage');
+}
+
+// The page playing: the title, and from it the play screen.
+export async function playsFromTheTitle(page) {
+  await waitForState(page, 'playing');
+  await waitForPicture(page, showsTitle, 'the title');
+  await pressAt(page, ...kContinue);
+  await waitForPicture(page, showsPlayScreen, 'the play screen');
 }
 
 // ---- What a screen reader finds ------------------------------------------------------------

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {difference, openGame, PERIOD_MS, press, reference, runTo, settle, shot, withSiteAndBrowser} from './harness.mjs';
+import {difference, openGame, PERIOD_MS, press, programMade, reference, runTo, settle, shot, withSiteAndBrowser} from './harness.mjs';
 
 let browser, site;
 withSiteAndBrowser((opened) => ({browser, site} = opened));
@@ -56,7 +56,7 @@ test(
       const {context, page} = await openGame(browser, site.url, {seed: SEED, clock: false});
       await page.addInitScript(countCallbacks);
       await page.reload();
-      await page.waitForFunction(() => window.quillmoss !== undefined);
+      await programMade(page);
       await press(page, 1, 100, 300);  // continue: the first stage waits for a press
       await page.waitForFunction(
           () => window.__counts.ran > 2 && window.__counts.outstanding === 0, null,

@@ -11,11 +11,14 @@ import urllib.request
 # Long enough for a loaded machine to start Python; never a measure of speed.
 PATIENCE_SECONDS = 30
 
-# Each file with the type a browser wants for it.
+# Each file with the type a browser wants for it, as it lies (no Content-Encoding).
 CASES = [
     ("", "text/html"),
     ("index.html", "text/html"),
     ("quillmoss.wasm", "application/wasm"),
+    # The files the build compressed, as bytes the page inflates: never with an encoding.
+    ("quillmoss.wasm.gzip", "application/octet-stream"),
+    ("quillmoss.data.gzip", "application/octet-stream"),
     ("quillmoss.js", "text/javascript"),
     ("manifest.webmanifest", "application/manifest+json"),
     ("service-worker.js", "text/javascript"),
@@ -51,6 +54,8 @@ def main():
                     got = response.headers.get_content_type()
                     if got != wanted:
                         failures.append(f"/{path} is sent as {got}, not {wanted}")
+                    if response.headers.get("Content-Encoding"):
+                        failures.append(f"/{path} is sent with an encoding: the browser undoes it")
                     if response.headers.get("Cache-Control") != "no-cache":
                         failures.append(f"/{path} may be kept unasked by the browser's cache")
     finally:

@@ -1,7 +1,8 @@
 # The web site, in build/web/site: the program (quillmoss.js and quillmoss.wasm), its data
 # (quillmoss.data: the images' pixels and the font's glyphs, laid out in the program's file system
-# where the game reads them), the page's own files (src/kit/web/page, copied as they are) and its
-# lines in each language of the catalogues (text.js).
+# where the game reads them), the code and the data compressed as well (.gzip), the page's own
+# files (src/kit/web/page, copied as they are) and its lines in each language of the catalogues
+# (text.js).
 set(QUILLMOSS_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE INTERNAL "")
 # The program's options, for the site and for its test variants.
 set(QUILLMOSS_WEB_LINK_OPTIONS
@@ -12,12 +13,21 @@ set(QUILLMOSS_WEB_LINK_OPTIONS
   "SHELL:--preload-file ${web_glyphs}@/font/glyphs"
   CACHE INTERNAL "")
 
+# The program's code and data are kept compressed beside themselves as well (NAME.gzip, a suffix
+# no host takes for an encoding of its own), for a page in a browser that inflates them
+# (page/program-files.js): the site is small on a host that sends files as they lie. gzip -n
+# writes neither the file's name nor its time, so that the same build gives the same bytes.
+find_program(QUILLMOSS_GZIP NAMES gzip NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 function(web_program target folder)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME quillmoss SUFFIX .js
                         RUNTIME_OUTPUT_DIRECTORY ${folder})
   target_link_options(${target} PRIVATE ${QUILLMOSS_WEB_LINK_OPTIONS})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${web_carried_image_files} ${web_glyphs})
   add_dependencies(${target} web_data web_images)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${QUILLMOSS_GZIP} -9 -n -k -f -S .gzip ${folder}/quillmoss.wasm ${folder}/quillmoss.data
+    COMMENT "Compressing the program's code and data (gzip -9 -n)"
+    VERBATIM)
 endfunction()
 web_program(quillmoss ${QUILLMOSS_SITE_DIR})
 

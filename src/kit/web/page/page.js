@@ -39,7 +39,7 @@
   const kProgramScript = 'quillmoss.js';
   const kProgramFactory = 'Quillmoss';
   // The program's code and its data (the images and the font), fetched by the page so that it
-  // can say how far they have come.
+  // can say how far they have come (compressed where the browser inflates them itself).
   const kProgramCode = 'quillmoss.wasm';
   const kProgramData = 'quillmoss.data';
   // One game per origin at a time, as one copy per folder on the desktop.
@@ -163,8 +163,9 @@
     return text('%s KB', Math.round(bytes / 1024));
   }
 
-  // What has come of the program's files so far, by name: bytes fetched, and how many there are
-  // when the host says (not when it sends them compressed, which says the compressed size).
+  // What has come of the program's files so far, by name: bytes come over the wire, and how many
+  // there are when the host says (not when it compresses them as it sends them, when the bytes
+  // read are more than the length it says).
   const fetched = {};
   function showProgress() {
     let got = 0;
@@ -184,40 +185,14 @@
     }
   }
 
-  // One of the program's files, whole, counted as it comes.
+  // One of the program's files, whole, counted as it comes over the wire (compressed where this
+  // browser inflates it: program-files.js).
   function fetchCounted(name) {
     const counted = (fetched[name] = { got: 0, total: 0 });
-    return fetch(name)
-      .then(function (response) {
-        if (!response.ok) throw new Error(text('the answer was %s', response.status));
-        const length = Number(response.headers.get('Content-Length'));
-        if (!response.headers.get('Content-Encoding') && length > 0) counted.total = length;
-        showProgress();
-        if (!response.body || !response.body.getReader) return response.arrayBuffer();
-        const reader = response.body.getReader();
-        const parts = [];
-        const next = function () {
-          return reader.read().then(function (part) {
-            if (part.done) {
-              const whole = new Uint8Array(counted.got);
-              let at = 0;
-              parts.forEach(function (bytes) {
-                whole.set(bytes, at);
-                at += bytes.length;
-              });
-              return whole.buffer;
-            }
-            parts.push(part.value);
-            counted.got += part.value.length;
-            showProgress();
-            return next();
-          });
-        };
-        return next();
-      })
-      .catch(function (error) {
-        throw new Error(text("the program's %s could not be fetched (%s)", name, error.message || error));
-      });
+    return window.quillmossProgramFiles.fetch(name, counted, showProgress).catch(function (error) {
+      const why = error.status ? text('the answer was %s', error.status) : error.message || error;
+      throw new Error(text("the program's %s could not be fetched (%s)", name, why));
+    });
   }
 
   function startProgram(lockState) {
