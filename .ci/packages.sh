@@ -17,8 +17,9 @@ game_packages=(build-essential cmake pkg-config libsdl2-dev libwayland-dev libpn
 # What `run.sh --web` needs to build the site (the `web` preset) and serve it: Emscripten, CMake
 # and make, the build machine's own compiler and libpng (the tools that cut the font's glyphs and
 # decode the images run there, as the Linux build decodes them), the font, gettext's msgfmt and
-# msggrep (the catalogues of its texts), and Python for the server.
-web_packages=(emscripten cmake build-essential libpng-dev unifont gettext python3)
+# msggrep (the catalogues of its texts), gzip (the code and data kept compressed beside
+# themselves), and Python for the server.
+web_packages=(emscripten cmake build-essential libpng-dev unifont gettext gzip python3)
 # What test.sh needs besides: the test libraries and the tools of every test it runs (real
 # windows, Wayland, Wine and the Windows cross-build with the locales its users speak, the
 # installation's validators).
@@ -27,10 +28,10 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotoo
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 locales valgrind
   lintian appstream desktop-file-utils man-db)
 
-# The browser's part of test.sh: Emscripten, Debian's Chromium for the browser tests, and node
-# with npm only where the machine has no npm of its own (Debian's npm installed over another
+# The browser's part of test.sh: Emscripten, gzip, Debian's Chromium for the browser tests, and
+# node with npm only where the machine has no npm of its own (Debian's npm installed over another
 # conflicts).
-web_test_packages=(emscripten chromium)
+web_test_packages=(emscripten gzip chromium)
 command -v npm >/dev/null || web_test_packages+=(nodejs npm)
 
 # The installed ones among NAME... go to `present`, the others to `missing`.
