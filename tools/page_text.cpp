@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,32 +109,44 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
-// `page` with the element marked data-text inside its <noscript> followed by that element again
-// in each language of `translations` (NAME: the element's text in it); false when it has none.
-bool AddNoScriptLines(std::string& page, const std::map<std::string, std::string>& translations,
-                      const std::set<std::string>& messages) {
+// The page's line for a browser without scripts: the one element marked data-text inside its
+// <noscript>, where it stands, its tag without the mark, and its text.
+struct NoScriptLine {
+  std::size_t end = 0;  // just after the element's closing tag
+  std::string tag;
+  std::string closing;
+  std::string text;
+};
+
+std::optional<NoScriptLine> FindNoScriptLine(const std::string& page) {
   const std::size_t noscript = page.find("<noscript>");
-  if (noscript == std::string::npos) return false;
+  if (noscript == std::string::npos) return std::nullopt;
   const std::size_t open = page.find('<', noscript + 10);
   const std::size_t openEnd = page.find('>', open);
   const std::size_t close = page.find("</", openEnd);
   const std::size_t closeEnd = page.find('>', close);
   if (open == std::string::npos || openEnd == std::string::npos || close == std::string::npos ||
       closeEnd == std::string::npos || page.compare(open, 2, "</") == 0) {
-    return false;
+    return std::nullopt;
   }
-  std::string tag = page.substr(open + 1, openEnd - open - 1);
-  const std::string text = page.substr(openEnd + 1, close - openEnd - 1);
-  const std::size_t marked = tag.find(" data-text");
-  if (marked == std::string::npos || messages.count(text) == 0) return false;
-  tag.erase(marked, 10);
+  NoScriptLine line{closeEnd + 1, page.substr(open + 1, openEnd - open - 1),
+                    page.substr(close, closeEnd + 1 - close),
+                    page.substr(openEnd + 1, close - openEnd - 1)};
+  const std::size_t marked = line.tag.find(" data-text");
+  if (marked == std::string::npos) return std::nullopt;
+  line.tag.erase(marked, 10);
+  return line;
+}
+
+// `page` with `line` followed by the same element in each language of `translations` (NAME: the
+// element's text in it).
+void AddNoScriptLines(std::string& page, const NoScriptLine& line,
+                      const std::map<std::string, std::string>& translations) {
   std::string lines;
   for (const auto& [language, translation] : translations) {
-    lines += "<" + tag + " lang=\"" + language + "\">" + Escaped(translation) +
-             page.substr(close, closeEnd + 1 - close);
+    lines += "<" + line.tag + " lang=\"" + language + "\">" + Escaped(translation) + line.closing;
   }
-  page.insert(closeEnd + 1, lines);
-  return true;
+  page.insert(line.end, lines);
 }
 
 }  // namespace
@@ -152,17 +165,15 @@ int main(int argc, char** argv) {
   }
   std::ifstream pageIn(folder + "index.html", std::ios::binary);
   std::string html{std::istreambuf_iterator<char>(pageIn), std::istreambuf_iterator<char>()};
-  // The no-script line's text, as the template holds it, in each language that translates it.
-  std::map<std::string, std::string> noScript;
-  std::string noScriptOriginal;
-  {
-    const std::size_t at = html.find("<noscript>");
-    const std::size_t openEnd =
-        at == std::string::npos ? at : html.find('>', html.find('<', at + 10));
-    const std::size_t close = openEnd == std::string::npos ? openEnd : html.find("</", openEnd);
-    if (close != std::string::npos)
-      noScriptOriginal = html.substr(openEnd + 1, close - openEnd - 1);
+  // The no-script line, which the template must hold, and its text in each language that
+  // translates it.
+  const std::optional<NoScriptLine> noScriptLine = FindNoScriptLine(html);
+  if (!noScriptLine || page.count(noScriptLine->text) == 0) {
+    std::fprintf(stderr, "page_text: %sindex.html has no line marked data-text in <noscript>\n",
+                 folder.c_str());
+    return 1;
   }
+  std::map<std::string, std::string> noScript;
   std::string script =
       "// The page's lines in each language of the game's catalogues (tools/page_text): do not "
       "edit.\n'use strict';\nvar quillmossText = {";
@@ -189,16 +200,12 @@ int main(int argc, char** argv) {
       if (page.count(original) == 0 || translation.empty() || translation == original) continue;
       script += (first ? "\n    " : ",\n    ") + Quoted(original) + ": " + Quoted(translation);
       first = false;
-      if (original == noScriptOriginal) noScript[language] = translation;
+      if (original == noScriptLine->text) noScript[language] = translation;
     }
     script += "\n  }";
   }
   script += "\n};\n";
-  if (!AddNoScriptLines(html, noScript, page)) {
-    std::fprintf(stderr, "page_text: %sindex.html has no line marked data-text in <noscript>\n",
-                 folder.c_str());
-    return 1;
-  }
+  AddNoScriptLines(html, *noScriptLine, noScript);
   std::ofstream out(argv[1], std::ios::binary);
   out << script;
   std::ofstream pageOut(argv[2], std::ios::binary);
