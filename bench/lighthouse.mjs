@@ -9,13 +9,13 @@
 // cli/index.js of `npm install --prefix /tmp/lighthouse lighthouse@12`), or have `lighthouse`
 // on the PATH. QUILLMOSS_LIGHTHOUSE_KEEP=FOLDER keeps every run's report there.
 import {execFileSync, spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import {gzipSync} from 'node:zlib';
 
 import {chromiumArgs, chromiumPath} from '../tests/web/harness.mjs';
+import {files} from './static_host.mjs';
 
 const [site, runsText] = process.argv.slice(2);
 if (!site) {
@@ -37,36 +37,7 @@ function lighthouseCommand() {
 }
 const command = lighthouseCommand();
 
-// As bench/web.mjs serves: gzip at level 6 for all but the PNGs and the files the build
-// compressed, cacheable for ten minutes.
-const kStored = new Set(['.png', '.ico', '.gzip']);
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-  '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-};
-function files(folder, prefix = '') {
-  const out = {};
-  for (const entry of readdirSync(folder, {withFileTypes: true})) {
-    const name = prefix + entry.name;
-    if (entry.isDirectory()) {
-      Object.assign(out, files(path.join(folder, entry.name), name + '/'));
-      continue;
-    }
-    const body = readFileSync(path.join(folder, entry.name));
-    const ext = path.extname(entry.name);
-    out['/' + name] = {
-      type: TYPES[ext] || 'application/octet-stream',
-      body: kStored.has(ext) ? body : gzipSync(body, {level: 6}),
-      gzip: !kStored.has(ext),
-    };
-  }
-  return out;
-}
+// As bench/web.mjs serves (bench/static_host.mjs).
 const served = files(site);
 const server = http.createServer((request, response) => {
   let name = new URL(request.url, 'http://localhost').pathname;

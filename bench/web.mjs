@@ -21,50 +21,12 @@
 // both alike, and the rest is measured for one site and then the other (the floors once).
 import {readdirSync, readFileSync} from 'node:fs';
 import http from 'node:http';
-import path from 'node:path';
-import {gzipSync} from 'node:zlib';
 
 import {launch, pagePoint} from '../tests/web/harness.mjs';
+import {files} from './static_host.mjs';
 
 const [site, secondsText, otherSite] = process.argv.slice(2);
 const seconds = Number(secondsText || 10);
-// Hosts compress what is not compressed already, at zlib's usual level, once per file; the files
-// the build compressed (.gzip, sent as application/octet-stream) they send as they lie.
-const kLevel = 6;
-const kStored = new Set(['.png', '.ico', '.gzip']);
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-  '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
-  '.json': 'application/json',
-};
-
-// The files of `folder` as a host sends them: compressed as above, or as they lie.
-function files(folder, compresses, prefix = '') {
-  const out = {};
-  for (const entry of readdirSync(folder, {withFileTypes: true})) {
-    const name = prefix + entry.name;
-    if (entry.isDirectory())
-      Object.assign(out, files(path.join(folder, entry.name), compresses, name + '/'));
-    else {
-      const body = readFileSync(path.join(folder, entry.name));
-      const ext = path.extname(entry.name);
-      const gzip = compresses && !kStored.has(ext);
-      out['/' + name] = {
-        type: TYPES[ext] || 'application/octet-stream',
-        tag: `"${out.count = (out.count || 0) + 1}-${body.length}"`,
-        body: gzip ? gzipSync(body, {level: kLevel}) : body,
-        gzip
-      };
-    }
-  }
-  return out;
-}
-
 // The floor: a page that asks for every animation frame and changes one pixel in each.
 const kFloorPage = `<!doctype html><canvas width="800" height="600"></canvas><script>
 const c = document.querySelector('canvas').getContext('2d'); const p = c.createImageData(1, 1);
