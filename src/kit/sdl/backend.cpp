@@ -47,9 +47,8 @@ constexpr int kNoDisplayStatus = 255;
 bool WaylandConnectionFailed() {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  return State().window != nullptr && SDL_GetWindowWMInfo(State().window, &info) &&
-         info.subsystem == SDL_SYSWM_WAYLAND && wl_display_get_error(info.info.wl.display) != 0;
+  return WindowOn(State().window, SDL_SYSWM_WAYLAND, info) &&
+         wl_display_get_error(info.info.wl.display) != 0;
 #else
   return false;
 #endif

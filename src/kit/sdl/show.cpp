@@ -64,8 +64,7 @@ void FitToDesktopScale(int width, int height) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Backend& state = State();
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(state.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!WindowOn(state.window, SDL_SYSWM_X11, info)) return;
   const int desktop =
       DesktopScale(std::getenv("GDK_SCALE"), XResourceManagerString(info.info.x11.display));
   SDL_Rect usable;
@@ -155,14 +154,16 @@ void Send(const Canvas& canvas) {
   state.stale = false;
 }
 
+bool WindowOn(SDL_Window* window, SDL_SYSWM_TYPE subsystem, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return window != nullptr && SDL_GetWindowWMInfo(window, &info) && info.subsystem == subsystem;
+}
+
 // The window's X connection, or nullptr when it is not on X.
 void* XDisplayOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    return info.info.x11.display;
-  }
+  if (WindowOn(window, SDL_SYSWM_X11, info)) return info.info.x11.display;
 #else
   (void)window;
 #endif
@@ -173,10 +174,8 @@ void* XDisplayOf(SDL_Window* window) {
 void PresentOnX(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+  if (WindowOn(window, SDL_SYSWM_X11, info))
     x11::Begin(info.info.x11.display, info.info.x11.window);
-  }
 #else
   (void)window;
 #endif
@@ -187,8 +186,7 @@ void PresentOnX(SDL_Window* window) {
 void PresentOnWayland(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+  if (WindowOn(window, SDL_SYSWM_WAYLAND, info)) {
     wayland::Begin(info.info.wl.display, info.info.wl.surface);
   }
 #else
@@ -200,10 +198,7 @@ void PresentOnWayland(SDL_Window* window) {
 int WaylandFdOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
-    return wl_display_get_fd(info.info.wl.display);
-  }
+  if (WindowOn(window, SDL_SYSWM_WAYLAND, info)) return wl_display_get_fd(info.info.wl.display);
 #else
   (void)window;
 #endif

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdint>
 #include <vector>
@@ -102,6 +103,8 @@ SDL_Surface* WindowPixels();
 // Sends the window the regions in State().rects of `canvas`, or all of it when the window lost
 // what it showed.
 void Send(const Canvas& canvas);
+// Whether the window is on `subsystem`, its handles there in `info`.
+bool WindowOn(SDL_Window* window, SDL_SYSWM_TYPE subsystem, SDL_SysWMinfo& info);
 // The window's X connection, or nullptr when it is not on X.
 void* XDisplayOf(SDL_Window* window);
 // Presenting through a shared-memory image on X, or shared-memory buffers on Wayland, where the
